@@ -1,0 +1,25 @@
+#include "core_os.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core_error.h"
+#include "core_trace.h"
+
+TQ_TRACE_MODULE("core_os");
+
+namespace tqcore {
+
+CCoreService::~CCoreService() = default;
+
+uint64_t CCSOperatingSystem::GetPID() { return static_cast<uint64_t>(::getpid()); }
+
+CExpected<bool> CCSOperatingSystem::fileExists(const char* path) {
+  TQ_TRACE_SCOPE("tqcore::CCSOperatingSystem::fileExists");
+  if (path == nullptr) return TQ_ERROR("NULL required parameter");
+  struct stat st;
+  if (::stat(path, &st) != 0) return TQ_ERROR(CError::ErrorFormat("On %s, invalid file", path));
+  return true;
+}
+
+}  // namespace tqcore

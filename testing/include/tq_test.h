@@ -1,0 +1,99 @@
+#pragma once
+// Test support shared by every test binary.
+//
+// The test main registers an abort handler that records every bug and abort report.
+// By default the handler then throws CReportException, which leaves the failing call, so
+// a report can be asserted on and never halts or ends the test binary. While a
+// CReturningHandler is alive the handler records and returns instead (use it for "result
+// after a misuse report" cases and for reports raised inside destructors).
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tqtest {
+
+struct SReport {
+  bool isAbort = false;
+  std::string condition;
+  std::string message;
+  unsigned int line = 0;
+  std::string module;
+  std::string function;
+};
+
+class CReportException : public std::runtime_error {
+ public:
+  explicit CReportException(const SReport& r) : std::runtime_error(r.message), report(r) {}
+  SReport report;
+};
+
+// Reports recorded since the current test started.
+const std::vector<SReport>& Reports();
+void ClearReports();
+
+class CReturningHandler {
+ public:
+  CReturningHandler();
+  ~CReturningHandler();
+  CReturningHandler(const CReturningHandler&) = delete;
+  CReturningHandler& operator=(const CReturningHandler&) = delete;
+};
+
+// A fresh folder for the current test, removed when the test ends.
+const std::string& TempDir();
+
+struct SProcessResult {
+  int exitCode = -1;  // exit status, or 128 + signal number
+  std::string out;
+  std::string err;
+};
+// Runs a program (no shell) with standard input closed, optional extra environment
+// entries ("NAME=value") and optional text on standard input.
+SProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
+                          const std::string& input = std::string());
+
+// Path of a program built into build/bin.
+std::string BinPath(const std::string& name);
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+}  // namespace tqtest
+
+// The statement makes a report whose message equals msg (the report leaves the statement).
+#define EXPECT_REPORT(stmt, msg)                                              \
+  do {                                                                        \
+    bool tq_reported_ = false;                                                \
+    try {                                                                     \
+      stmt;                                                                   \
+    } catch (const ::tqtest::CReportException& tq_e_) {                       \
+      tq_reported_ = true;                                                    \
+      EXPECT_EQ(std::string(msg), tq_e_.report.message);                      \
+    }                                                                         \
+    EXPECT_TRUE(tq_reported_) << "no report from: " #stmt;                    \
+  } while (0)
+
+// As EXPECT_REPORT, also checking the condition text.
+#define EXPECT_REPORT_COND(stmt, msg, cond)                                   \
+  do {                                                                        \
+    bool tq_reported_ = false;                                                \
+    try {                                                                     \
+      stmt;                                                                   \
+    } catch (const ::tqtest::CReportException& tq_e_) {                       \
+      tq_reported_ = true;                                                    \
+      EXPECT_EQ(std::string(msg), tq_e_.report.message);                      \
+      EXPECT_EQ(std::string(cond), tq_e_.report.condition);                   \
+    }                                                                         \
+    EXPECT_TRUE(tq_reported_) << "no report from: " #stmt;                    \
+  } while (0)
+
+#define EXPECT_NO_REPORT(stmt)                                                              \
+  do {                                                                                      \
+    try {                                                                                   \
+      stmt;                                                                                 \
+    } catch (const ::tqtest::CReportException& tq_e_) {                                     \
+      ADD_FAILURE() << "unexpected report: " << tq_e_.report.condition << " / " << tq_e_.report.message; \
+    }                                                                                       \
+  } while (0)
