@@ -81,7 +81,8 @@ uint32_t CRC32OfData(const void* data, uint64_t size, uint32_t seed) {
 
 uint32_t CRC32OfDataWithPoly(uint32_t start, const uint16_t* values, uint64_t count, uint32_t bits, uint32_t poly) {
   uint32_t r = start;
-  for (uint32_t i = 0; i < count; ++i) {
+  // A 64-bit index: a count of 2^32 values or more ends instead of running for ever.
+  for (uint64_t i = 0; i < count; ++i) {
     uint32_t v = values[i];
     for (uint32_t b = 0; b < bits; ++b) {
       r = ((r ^ v) & 1u) ? (r >> 1) ^ poly : (r >> 1);

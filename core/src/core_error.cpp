@@ -96,6 +96,23 @@ void CopyCut(char* dst, size_t dstSize, const char* src) {
   dst[n] = '\0';
 }
 
+// The line part read as a 32-bit strtoul does (the unsigned long of the platform the texts
+// come from): leading blanks and a sign accepted, digits up to the first other character,
+// 0 without digits, all ones on overflow, a negative value wrapped modulo 2^32.
+unsigned int LineOfText(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && std::strchr(" \t\n\v\f\r", text[i]) != nullptr && text[i] != '\0') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  uint64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (value > UINT32_MAX) return UINT32_MAX;
+  }
+  const uint32_t magnitude = static_cast<uint32_t>(value);
+  return negative ? 0u - magnitude : magnitude;
+}
+
 }  // namespace
 
 CError::CError(unsigned int line, const char* module, const char* function, const char* message, Level level,
@@ -265,11 +282,8 @@ std::tuple<unsigned int, std::string, std::string, std::string> CError::ParseErr
       for (auto e = es.rbegin(); e != es.rend(); ++e) {
         if (*e < *f + 4) break;
         if (*e + 3 >= n) continue;
-        const std::string linePart = text.substr(2, *m - 2);
-        unsigned long v = std::strtoul(linePart.c_str(), nullptr, 10);
-        if (v > UINT_MAX) v = UINT_MAX;
-        return {static_cast<unsigned int>(v), text.substr(*m + 3, *f - *m - 3), text.substr(*f + 3, *e - *f - 3),
-                text.substr(*e + 3)};
+        return {LineOfText(text.substr(2, *m - 2)), text.substr(*m + 3, *f - *m - 3),
+                text.substr(*f + 3, *e - *f - 3), text.substr(*e + 3)};
       }
     }
   }
