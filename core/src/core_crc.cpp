@@ -94,8 +94,8 @@ uint32_t CRC32OfDataWithPoly(uint32_t start, const uint16_t* values, uint64_t co
 
 uint16_t CRC16CCITTOnMemArea(const unsigned char* u8bufIn, int i32bufSz) {
   TQ_TRACE_SCOPE("tqcore::CRC16CCITTOnMemArea");
-  TQ_BUG_IF(u8bufIn == NULL, "Buffer Pointer is NULL");
-  TQ_BUG_IF(i32bufSz < 0, "Size is negative");
+  TQ_BUG_IF(u8bufIn==NULL, "Buffer Pointer is NULL");
+  TQ_BUG_IF(i32bufSz<0, "Size is negative");
   uint16_t r = 0xFFFF;
   if (u8bufIn == nullptr) return r;
   for (int i = 0; i < i32bufSz; ++i)

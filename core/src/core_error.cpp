@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <sys/syscall.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -130,7 +131,7 @@ CError::CError(unsigned int line, const char* module, const char* function, cons
   const uint64_t index = gPoolImpl.pop();
   SErrorPayload& p = gPoolImpl.at(index);
   p.slotIndex = index;
-  p.references.store(0);
+  std::atomic_ref<int32_t>(p.references).store(0);
   p.issuerThread = static_cast<uint32_t>(::gettid());
   gIssuerIds[index] = std::this_thread::get_id();
   p.level = level;
@@ -144,14 +145,14 @@ CError::CError(unsigned int line, const char* module, const char* function, cons
 }
 
 CError::CError(const CError& other) noexcept : m_payload(other.m_payload) {
-  if (m_payload) m_payload->references.fetch_add(1);
+  if (m_payload) std::atomic_ref<int32_t>(m_payload->references).fetch_add(1);
 }
 
 CError::CError(CError&& other) noexcept : m_payload(other.m_payload) { other.m_payload = nullptr; }
 
 CError& CError::operator=(const CError& other) {
   SErrorPayload* old = m_payload;
-  if (other.m_payload) other.m_payload->references.fetch_add(1);
+  if (other.m_payload) std::atomic_ref<int32_t>(other.m_payload->references).fetch_add(1);
   m_payload = other.m_payload;
   if (old) {
     SErrorPayload* keep = m_payload;
@@ -177,7 +178,7 @@ void CError::release() {
   if (m_payload == nullptr) return;
   SErrorPayload* p = m_payload;
   m_payload = nullptr;
-  if (p->references.fetch_sub(1) > 0) return;
+  if (std::atomic_ref<int32_t>(p->references).fetch_sub(1) > 0) return;
   std::lock_guard<std::mutex> lock(gPoolMutex);
   gPoolImpl.releaseObject(p->slotIndex);
 }
@@ -258,7 +259,7 @@ bool CError::comesFromMainThread() const {
 }
 
 uint64_t CError::slotIndex() const { return m_payload ? m_payload->slotIndex : ~uint64_t(0); }
-int32_t CError::references() const { return m_payload ? m_payload->references.load() : 0; }
+int32_t CError::references() const { return m_payload ? std::atomic_ref<int32_t>(m_payload->references).load() : 0; }
 
 std::tuple<unsigned int, std::string, std::string, std::string> CError::ParseErrorMessage(const std::string& text) {
   TQ_TRACE_SCOPE("tqcore::CError::ParseErrorMessage");
