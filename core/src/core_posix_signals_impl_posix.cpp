@@ -10,11 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <vector>
 
 #include "core_abort.h"
+#include "core_impl_alloc.h"
 #include "core_posix_signals_impl.h"
 #include "core_trace.h"
 
@@ -151,12 +151,12 @@ class CDispatcher {
 
 CPOSIXSignals::Impl* CPOSIXSignals::Impl::Create(CPOSIXSignals* pObject) {
   TQ_TRACE_SCOPE("tqcore::CPOSIXSignals::Impl::Create");
-  Impl* pImpl = new (std::nothrow) Impl(pObject);
+  Impl* pImpl = detail::NewImpl<Impl>(___ct, __LINE__, pObject);
   TQ_BUG_IF(nullptr == pImpl, "Could not allocate IMPL");
   return pImpl;
 }
 
-void CPOSIXSignals::Impl::Dispose(Impl* pImpl) { delete pImpl; }
+void CPOSIXSignals::Impl::Dispose(Impl* pImpl) { detail::DeleteImpl(pImpl); }
 
 CPOSIXSignals::Impl::Impl(CPOSIXSignals* pObject) : m_pObject(pObject) {
   TQ_TRACE_SCOPE("tqcore::CPOSIXSignals::Impl::Impl");

@@ -2,9 +2,9 @@
 #include <syslog.h>
 
 #include <mutex>
-#include <new>
 
 #include "core_abort.h"
+#include "core_impl_alloc.h"
 #include "core_posix_syslog_impl.h"
 #include "core_trace.h"
 
@@ -31,12 +31,12 @@ SOpenLog& OpenLog() {
 
 CSysLog::Impl* CSysLog::Impl::Create(CSysLog* pObject, const std::string& identity) {
   TQ_TRACE_SCOPE("tqcore::CSysLog::Impl::Create");
-  Impl* pImpl = new (std::nothrow) Impl(pObject, identity);
+  Impl* pImpl = detail::NewImpl<Impl>(___ct, __LINE__, pObject, identity);
   TQ_BUG_IF(nullptr == pImpl, "Could not allocate IMPL");
   return pImpl;
 }
 
-void CSysLog::Impl::Dispose(Impl* pImpl) { delete pImpl; }
+void CSysLog::Impl::Dispose(Impl* pImpl) { detail::DeleteImpl(pImpl); }
 
 CSysLog::Impl::Impl(CSysLog* pObject, const std::string& identity) : m_pObject(pObject), m_identity(identity) {
   TQ_TRACE_SCOPE("tqcore::CSysLog::Impl::Impl");
