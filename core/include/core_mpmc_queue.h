@@ -33,7 +33,7 @@ class CMPMCQueue {
     m_enqueuePos.store(0, std::memory_order_relaxed);
     m_dequeuePos.store(0, std::memory_order_relaxed);
     TQ_TRACE_MODULE("core_mpmc_queue");
-    TQ_TRACE_SCOPE("tqcore::CMPMCQueue::CMPMCQueue");
+    TQ_TRACE_SCOPE_TEMPLATE("tqcore::CMPMCQueue", "CMPMCQueue");
     // After a report that returns, a queue without cells refuses every store and take.
     if (nullptr == m_paCells) {
       TQ_BUG("nullptr == m_paCells", "Could not allocate");

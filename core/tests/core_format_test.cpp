@@ -36,6 +36,9 @@ TEST(CArray, CheckedAccessAndHelpers) {
   a.forEach([&sum](size_t, int& v) { sum += v; });
   EXPECT_EQ(60, sum);
   EXPECT_REPORT_COND(a.at(4), "Array out of bounds", "szIndex >= szN");
+  ASSERT_EQ(1u, tqtest::Reports().size());
+  EXPECT_EQ("tqcore::CArray<int,4>::at", tqtest::Reports()[0].function);
+  EXPECT_EQ("core_array_inlines", tqtest::Reports()[0].module);
   tqtest::CReturningHandler returning;
   EXPECT_EQ(30, a.at(100));  // after a returning report: the last element, never out of bounds
 }

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,9 @@ TEST(CMPMCQueue, InvalidCellCountsAreBugReports) {
     EXPECT_FALSE(q.tryPop(out)) << cells;
   }
   for (uint64_t cells : {2ull, 4ull, 1024ull}) EXPECT_NO_REPORT((CMPMCQueue<int, 64>(cells)));
+  ASSERT_FALSE(tqtest::Reports().empty());
+  EXPECT_EQ("tqcore::CMPMCQueue<int,64>::CMPMCQueue", tqtest::Reports()[0].function);
+  EXPECT_EQ(0u, std::string(tqtest::Reports()[0].module).rfind("core_mpmc_queue", 0));
 }
 
 TEST(CMPMCQueue, AnImpossibleSizeIsAnAllocationReport) {
