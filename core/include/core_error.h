@@ -20,7 +20,9 @@ struct SErrorPayload {
   uint32_t line;
   uint32_t functionId;
   uint32_t issuerThread;
-  std::atomic<int32_t> references;
+  // Handles sharing the record beyond the first; always accessed atomically (atomic_ref),
+  // kept a plain integer so that the pool stays a zero-initialised static.
+  int32_t references;
 };
 
 namespace detail {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -80,8 +81,21 @@ class CTypedPool {
 };
 
 CTypedPool<SErrorPayload, CError::kMAXLIVEERRORS + 1> gPoolImpl;
-// The language-level id of each record's issuer, beside the 32-bit OS id in the record.
-std::thread::id gIssuerIds[CError::kMAXLIVEERRORS + 1];
+// The language-level id of each record's issuer, beside the 32-bit OS id in the record;
+// raw storage so that no constructor runs over the array at load.
+static_assert(std::is_trivially_copyable_v<std::thread::id>);
+alignas(std::thread::id) unsigned char gIssuerIds[CError::kMAXLIVEERRORS + 1][sizeof(std::thread::id)];
+
+void SetIssuer(uint64_t index) {
+  const std::thread::id id = std::this_thread::get_id();
+  std::memcpy(gIssuerIds[index], &id, sizeof(id));
+}
+std::thread::id Issuer(uint64_t index) {
+  std::thread::id id;
+  std::memcpy(&id, gIssuerIds[index], sizeof(id));
+  return id;
+}
+inline std::atomic_ref<int32_t> Refs(SErrorPayload* p) { return std::atomic_ref<int32_t>(p->references); }
 std::mutex gPoolMutex;
 std::once_flag gPoolBuilt;
 
@@ -113,9 +127,9 @@ CError::CError(unsigned int line, const char* module, const char* function, cons
   const uint64_t index = gPoolImpl.pop();
   SErrorPayload& p = gPoolImpl.at(index);
   p.slotIndex = index;
-  p.references.store(0);
+  Refs(&p).store(0);
   p.issuerThread = static_cast<uint32_t>(::gettid());
-  gIssuerIds[index] = std::this_thread::get_id();
+  SetIssuer(index);
   p.level = level;
   p.code = code != 0 ? code : CRC32OfData(message, std::strlen(message), kCodeSeed);
   p.line = line;
@@ -127,14 +141,14 @@ CError::CError(unsigned int line, const char* module, const char* function, cons
 }
 
 CError::CError(const CError& other) noexcept : m_payload(other.m_payload) {
-  if (m_payload) m_payload->references.fetch_add(1);
+  if (m_payload) Refs(m_payload).fetch_add(1);
 }
 
 CError::CError(CError&& other) noexcept : m_payload(other.m_payload) { other.m_payload = nullptr; }
 
 CError& CError::operator=(const CError& other) {
   SErrorPayload* old = m_payload;
-  if (other.m_payload) other.m_payload->references.fetch_add(1);
+  if (other.m_payload) Refs(other.m_payload).fetch_add(1);
   m_payload = other.m_payload;
   if (old) {
     SErrorPayload* keep = m_payload;
@@ -160,7 +174,7 @@ void CError::release() {
   if (m_payload == nullptr) return;
   SErrorPayload* p = m_payload;
   m_payload = nullptr;
-  if (p->references.fetch_sub(1) > 0) return;
+  if (Refs(p).fetch_sub(1) > 0) return;
   std::lock_guard<std::mutex> lock(gPoolMutex);
   gPoolImpl.releaseObject(p->slotIndex);
 }
@@ -231,17 +245,17 @@ const char* CError::message() const {
 std::thread::id CError::errorIssuerThread() {
   TQ_TRACE_SCOPE("tqcore::CError::errorIssuerThread");
   TQ_NEED_PAYLOAD(std::thread::id());
-  return gIssuerIds[m_payload->slotIndex];
+  return Issuer(m_payload->slotIndex);
 }
 
 bool CError::comesFromMainThread() const {
   TQ_TRACE_SCOPE("tqcore::CError::comesFromMainThread");
   TQ_NEED_PAYLOAD(false);
-  return gIssuerIds[m_payload->slotIndex] == CCoreServiceManager::GetMainThreadID();
+  return Issuer(m_payload->slotIndex) == CCoreServiceManager::GetMainThreadID();
 }
 
 uint64_t CError::slotIndex() const { return m_payload ? m_payload->slotIndex : ~uint64_t(0); }
-int32_t CError::references() const { return m_payload ? m_payload->references.load() : 0; }
+int32_t CError::references() const { return m_payload ? Refs(m_payload).load() : 0; }
 
 std::tuple<unsigned int, std::string, std::string, std::string> CError::ParseErrorMessage(const std::string& text) {
   TQ_TRACE_SCOPE("tqcore::CError::ParseErrorMessage");
