@@ -300,6 +300,7 @@ void RegisterCoreMemoryForms();
 void RegisterCoreBufferGetters();
 void RegisterCoreBufferSetters();
 void RegisterCoreBufferStringIO();
+void RegisterCorePropertyStringIO();
 
 void RegisterCoreTypes() {
   static bool bDone = false;
@@ -347,6 +348,7 @@ void RegisterCoreTypes() {
   RegisterCoreBufferSetters();
   RegisterCoreBufferStringIO();
   RegisterCoreMemoryForms();
+  RegisterCorePropertyStringIO();
 }
 
 namespace {

@@ -102,6 +102,34 @@ TEST(BufferSetter, StringReplacesTheContent) {
   EXPECT_EQ("No space", ErrorOf(e5));
 }
 
+TEST(BufferSetter, VectorsWriteTheirMemoryForm) {
+  unsigned char mem[64];
+  std::memset(mem, 0xEE, sizeof(mem));
+  CBuffer b = CBuffer::AssumeMutableInside(mem, 31, 0);
+  const std::vector<std::string> texts = {"ab", "cde"};
+  auto exp = CTypes::BufferSetter(kVectorString)->set(b, &texts, 31);
+  ASSERT_EQ("ok", ErrorOf(exp));
+  EXPECT_EQ(31u, b.countInBytes());
+  std::vector<unsigned char> expected(31, 0);
+  std::vector<unsigned char> form(64);
+  auto expMem = CTypes::PropertyMemoryIO(kVectorString)->tomemory(&texts, "", form.data(), 31);
+  ASSERT_FALSE(expMem.isError());
+  EXPECT_EQ(0, std::memcmp(form.data(), mem, 31));
+  EXPECT_EQ(0, std::memcmp(mem + 24, "ab\0cde\0", 7));
+
+  // An empty vector completes and leaves its 24-byte header as the content.
+  CBuffer e = CBuffer::AssumeMutableInside(mem, 64, 10);
+  const std::vector<int32_t> none;
+  auto expEmpty = CTypes::BufferSetter(kVectorInt32)->set(e, &none, 24);
+  EXPECT_NO_REPORT(EXPECT_EQ("ok", ErrorOf(expEmpty)));
+  EXPECT_EQ(24u, e.countInBytes());
+
+  const std::vector<int32_t> three = {1, 2, 3};
+  CBuffer small = CBuffer::AssumeMutableInside(mem, 20, 0);
+  auto expSmall = CTypes::BufferSetter(kVectorInt32)->set(small, &three, 36);
+  EXPECT_EQ("No space", ErrorOf(expSmall));
+}
+
 TEST(BufferGetter, UnreadableBuffersAreReported) {
   unsigned char mem[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   tqcore::CAbstractBufferGetter* pGet = CTypes::BufferGetter(kInt32);
