@@ -24,6 +24,15 @@ std::string RoundText(const std::string& type, const std::string& text, const st
   return pro.stringOf("k", 0);
 }
 
+// The text is refused with this message and nothing is stored.
+void ExpectRefused(const char* type, const char* text, const char* message) {
+  CProperties pro;
+  auto exp = pro.setPropertyFromDescriptor("k", type, text, ",");
+  ASSERT_TRUE(exp.isError()) << type << " " << text;
+  EXPECT_STREQ(message, exp.error().messageOnly()) << type << " " << text;
+  EXPECT_FALSE(pro.contains("k"));
+}
+
 TEST(PropertyStringIO, ScalarTextsReadAndWritten) {
   struct Case {
     const char* type;
@@ -69,13 +78,7 @@ TEST(PropertyStringIO, BuffersAsHexadecimalText) {
     const char* text;
     const char* message;
   } refused[] = {{"", "Empty buffer"}, {"ABC", "Odd number of hexadecimal digits"}, {"zz", "Empty buffer"}};
-  for (const auto& c : refused) {
-    CProperties pro;
-    auto exp = pro.setPropertyFromDescriptor("k", "buffer", c.text, ",");
-    ASSERT_TRUE(exp.isError()) << c.text;
-    EXPECT_STREQ(c.message, exp.error().messageOnly()) << c.text;
-    EXPECT_FALSE(pro.contains("k"));
-  }
+  for (const auto& c : refused) ExpectRefused("buffer", c.text, c.message);
 }
 
 TEST(PropertyStringIO, RefusedTexts) {
@@ -91,13 +94,7 @@ TEST(PropertyStringIO, RefusedTexts) {
       {"properties", "1", "property-string-io [k=k;t=properties] not found"},
       {"vector<bool>", "[1]", "property-string-io [k=k;t=vector<bool>] not found"},
   };
-  for (const auto& c : cases) {
-    CProperties pro;
-    auto exp = pro.setPropertyFromDescriptor("k", c.type, c.text, ",");
-    ASSERT_TRUE(exp.isError()) << c.type << " " << c.text;
-    EXPECT_STREQ(c.message, exp.error().messageOnly()) << c.type << " " << c.text;
-    EXPECT_FALSE(pro.contains("k"));
-  }
+  for (const auto& c : cases) ExpectRefused(c.type, c.text, c.message);
 }
 
 TEST(PropertyStringIO, ToStringOfMissingKeyLeavesOutput) {
@@ -185,13 +182,7 @@ TEST(PropertyStringIOVector, ReadWithComma) {
       {"vector<int32>", "[1] ", "Not a vector"},
       {"vector<int32>", "[1,\n2]", "Not a vector"},
   };
-  for (const auto& c : refused) {
-    CProperties pro;
-    auto exp = pro.setPropertyFromDescriptor("k", c.type, c.text, ",");
-    ASSERT_TRUE(exp.isError()) << c.text;
-    EXPECT_STREQ(c.message, exp.error().messageOnly()) << c.text;
-    EXPECT_FALSE(pro.contains("k"));
-  }
+  for (const auto& c : refused) ExpectRefused(c.type, c.text, c.message);
 }
 
 TEST(PropertyStringIOVector, WrittenForms) {
