@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "core_buffer.h"
+
 #include "core_error.h"
 
 namespace tqcore {
@@ -183,6 +185,7 @@ void RegisterCoreMemoryForms() {
   TQ_REG(float);
   TQ_REG(double);
   TQ_REG(std::string);
+  TQ_REG(CBuffer);
   TQ_REG(CProperties);
   TQ_REG(uint64_t);  // "size_t": a second object for the same internal name
 #undef TQ_REG
