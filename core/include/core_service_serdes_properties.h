@@ -29,8 +29,13 @@ class TQCORE_API CCSSerDesProperties : public CCoreService {
 
   // Writes the set as one file: a temporary file in the same folder, renamed over path when complete.
   virtual CExpected<bool> save(const char* path, const CProperties& set);
+  // Writes the stream at position 0 of the writer's buffer; the stream length. A NIL writer
+  // measures: the exact length is returned and nothing is written.
+  virtual CExpected<uint64_t> save(const CProperties& set, CBufferWriter& writer);
   // Reads one file into the set (replacing properties of the same keys).
   virtual CExpected<bool> load(const char* path, CProperties& set);
+  // Reads one stream from the reader's content; the bytes consumed.
+  virtual CExpected<uint64_t> load(CProperties& set, CBufferReader& reader);
 
   static constexpr uint32_t kVERSION = 256;
   static constexpr uint32_t kMAX_PROPERTIES = 65535;

@@ -10,6 +10,7 @@
 #include "core_abort.h"
 #include "core_console_sink.h"
 #include "core_format.h"
+#include "core_memory.h"
 #include "core_property_io.h"
 #include "core_trace.h"
 #include "core_type_system.h"
@@ -72,9 +73,16 @@ struct KeyHash {
   }
 };
 
-// Value blocks of the sets.
-void* BlockGet(uint64_t size) { return std::malloc(size == 0 ? 1 : size); }
-void BlockPut(void* p) { std::free(p); }
+// Value blocks come from the core memory service; a failure is told on the console.
+void* BlockGet(const CCoreTrace& scope, uint64_t size) {
+  auto exp = CMemory::Get(size == 0 ? 1 : size, 0, scope, __LINE__);
+  if (exp.isError()) {
+    detail::ConsoleErrorLine(exp.error().message());
+    return nullptr;
+  }
+  return exp.get();
+}
+void BlockPut(void* p) { CMemory::Put(p); }
 
 }  // namespace
 
@@ -372,7 +380,7 @@ void* CProperties::allocate(const std::string& key, uint64_t size) {
   Impl& impl = *m_pImpl;
   auto it = impl.m_mapPro.find(key);
   if (it == impl.m_mapPro.end()) {
-    void* pRet = BlockGet(size);
+    void* pRet = BlockGet(___ct, size);
     TQ_BUG_IF(nullptr == pRet, "Could not allocate memory");
     if (pRet != nullptr) impl.m_szAllocated += size;
     return pRet;
@@ -405,7 +413,7 @@ void* CProperties::allocate(const std::string& key, uint64_t size) {
     desc.uIsMemReused = 0;
     impl.m_szReleased += desc.szDataSize;
   }
-  void* pRet = BlockGet(size);
+  void* pRet = BlockGet(___ct, size);
   TQ_BUG_IF(nullptr == pRet, "Could not allocate memory");
   if (pRet == nullptr) return nullptr;
   desc.uCanBeDeallocated = 0;

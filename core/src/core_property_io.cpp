@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "core_buffer.h"
+
 #include "core_error.h"
 
 namespace tqcore {
@@ -167,7 +169,10 @@ CExpected<uint64_t> CPropertyMemoryIOVector<std::string>::tomemory(const void* p
 
 // Memory forms of the core types, registered while the type registry builds its table.
 void RegisterCoreMemoryForms() {
+  // Objects replaced in their slot (the second "size_t" registrations) stay owned here.
+  static std::vector<CAbstractPropertyMemoryIO*>* pMade = new std::vector<CAbstractPropertyMemoryIO*>();
   auto reg = [](const char* internalName, CAbstractPropertyMemoryIO* p) {
+    pMade->push_back(p);
     CTypes::RegisterPropertyMemoryIO(internalName, p);
   };
   reg(GetTypeNameHelper<bool>::GetTypeName(), new (std::nothrow) CPropertyMemoryIO<bool>());
@@ -183,6 +188,7 @@ void RegisterCoreMemoryForms() {
   TQ_REG(float);
   TQ_REG(double);
   TQ_REG(std::string);
+  TQ_REG(CBuffer);
   TQ_REG(CProperties);
   TQ_REG(uint64_t);  // "size_t": a second object for the same internal name
 #undef TQ_REG

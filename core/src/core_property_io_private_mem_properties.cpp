@@ -24,6 +24,24 @@ CExpected<uint64_t> BufferPackData(const CCoreTrace& ___ct, const void* pSrc, ui
 
 }  // namespace
 
+// Buffer slots described by parameters: "bytes" data bytes after the pack header.
+CExpected<uint64_t> CPropertyMemoryIO<CBuffer>::memorysize(const std::string&, const CProperties& params) const {
+  TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<tqcore::CBuffer>::memorysize");
+  const uint64_t bytes = detail::ParameterU64(params, "bytes");
+  if (bytes == 0) return TQ_ERROR("Parameter bytes is ZERO");
+  return bytes + sizeof(Pack);
+}
+
+CExpected<uint64_t> CPropertyMemoryIO<CBuffer>::initmemory(const std::string& key, const CProperties& params,
+                                                           void* pObject, uint64_t sz) const {
+  TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<tqcore::CBuffer>::initmemory");
+  auto exp = detail::InitMemoryCommon(___ct, *this, key, params, pObject, sz);
+  if (exp.isError()) return exp.error();
+  const Pack pack{kPACK_BUFFER, 0, sz - sizeof(Pack), 1};
+  std::memcpy(pObject, &pack, sizeof(pack));
+  return sz;
+}
+
 // A nested set: "PBUF" pack around the set's binary stream.
 uint64_t CPropertyMemoryIO<CProperties>::size(const std::string&, const void* p) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<tqcore::CProperties>::size");

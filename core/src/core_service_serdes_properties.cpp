@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core_abort.h"
+#include "core_buffer_reader.h"
+#include "core_buffer_writer.h"
 #include "core_property_io.h"
 #include "core_trace.h"
 #include "core_type_system.h"
@@ -339,6 +341,43 @@ CExpected<bool> CCSSerDesProperties::save(const char* path, const CProperties& s
     return TQ_ERROR(CError::ErrorFormat("Could not open file %s: %x", path, unsigned(errno)));
   }
   return true;
+}
+
+CExpected<uint64_t> CCSSerDesProperties::save(const CProperties& set, CBufferWriter& writer) {
+  TQ_TRACE_SCOPE("tqcore::CCSSerDesProperties::save");
+  auto measured = detail::PropertyStreamSize(set);
+  if (measured.isError()) return measured.error();
+  if (writer.isNIL()) return measured.get();
+  std::vector<unsigned char> bytes;
+  try {
+    bytes.resize(measured.get());
+  } catch (const std::bad_alloc&) {
+    return TQ_ERROR("Could not allocate buffer");
+  }
+  auto written = detail::PropertyStreamWrite(set, bytes.data(), bytes.size());
+  if (written.isError()) return written.error();
+  auto w = writer.writeBytesAt(0, bytes.data(), bytes.size());
+  if (w.isError()) return w.error();
+  if (w.get() < bytes.size()) return TQ_ERROR("Incomplete write");
+  auto f = writer.flush();
+  if (f.isError()) return f.error();
+  return uint64_t(bytes.size());
+}
+
+CExpected<uint64_t> CCSSerDesProperties::load(CProperties& set, CBufferReader& reader) {
+  TQ_TRACE_SCOPE("tqcore::CCSSerDesProperties::load");
+  if (reader.isNIL()) return TQ_ERROR("Reader is NIL");
+  const uint64_t count = reader.countInBytes();
+  if (count < kHeaderSize) return TQ_ERROR("Not enough data");
+  std::vector<unsigned char> bytes;
+  try {
+    bytes.resize(count);
+  } catch (const std::bad_alloc&) {
+    return TQ_ERROR("Out of memory");
+  }
+  auto r = reader.readBytesAt(0, bytes.data(), count);
+  if (r.isError()) return r.error();
+  return detail::PropertyStreamRead(set, bytes.data(), r.get());
 }
 
 CExpected<bool> CCSSerDesProperties::load(const char* path, CProperties& set) {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core_buffer_any.h"
+#include "core_buffer_reader.h"
+#include "core_buffer_writer.h"
 #include "core_properties.h"
 #include "core_property_io.h"
 #include "core_service_serdes_properties.h"
@@ -35,6 +38,12 @@ std::string Hex(const void* p, size_t n) {
     s += d[c & 15];
   }
   return s;
+}
+
+std::string BufHex(const CBuffer& b) {
+  std::vector<unsigned char> bytes(b.countInBytes());
+  if (!bytes.empty()) CBufferReader(b).readBytesAt(0, bytes.data(), bytes.size()).get();
+  return Hex(bytes.data(), bytes.size());
 }
 
 std::string Python(const std::string& script, const std::string& input = std::string()) {
@@ -368,4 +377,42 @@ TEST(PropertyStream, SaveKeepsOldFileOnFailureAndRefusesOversizedKeys) {
   auto r2 = serdes.save((tqtest::TempDir() + "/no/such/dir/x").c_str(), good);
   ASSERT_TRUE(r2.isError());
   EXPECT_NE(nullptr, std::strstr(r2.error().messageOnly(), "Could not open file"));
+}
+
+TEST(MemoryForm, BufferPackAndBufferConversions) {
+  const unsigned char bytes[3] = {1, 2, 3};
+  CBuffer b = CBuffer::AssumeInside(bytes, 3, 3);
+  CProperties p;
+  EXPECT_EQ(27u, PSet<CBuffer>(p, "buf", b).get());
+  auto [tid, ptr, n] = CPropertyAccessHelper::get(p, "buf");
+  EXPECT_EQ(15u, tid);
+  EXPECT_EQ(Python("import struct\nprint(struct.pack('<4sIQQ3B',b'PBUF',0,3,1,1,2,3).hex())\n"), Hex(ptr, n) + "\n");
+  CBuffer back = PGet<CBuffer>(p, "buf", CBuffer());
+  EXPECT_EQ(3u, back.countInBytes());
+  EXPECT_EQ("010203", BufHex(back));
+
+  // Nested sets through heap buffers.
+  PSet<int16_t>(p, "s", -3);
+  CHeapBuffer hb = CAny2BufferHelper<CProperties>::to(p);
+  ASSERT_FALSE(hb.isNIL());
+  EXPECT_EQ(detail::PropertyStreamSize(p).get(), hb.countInBytes());
+  CProperties q = CBuffer2AnyHelper<CProperties>::from(hb);
+  EXPECT_EQ(-3, PGet<int16_t>(q, "s", 0));
+  EXPECT_EQ("010203", BufHex(PGet<CBuffer>(q, "buf", CBuffer())));
+
+  // Through a writer and a reader; a NIL writer measures.
+  CCSSerDesProperties serdes;
+  CBufferWriter nil;
+  EXPECT_EQ(hb.countInBytes(), serdes.save(p, nil).get());
+  CHeapBuffer target(hb.countInBytes(), 0);
+  CBufferWriter writer(target);
+  EXPECT_EQ(hb.countInBytes(), serdes.save(p, writer).get());
+  EXPECT_EQ(BufHex(hb), BufHex(target));
+  CProperties r;
+  CBufferReader reader(target);
+  EXPECT_EQ(target.countInBytes(), serdes.load(r, reader).get());
+  EXPECT_EQ(-3, PGet<int16_t>(r, "s", 0));
+
+  const unsigned char junk[16] = {'n', 'o', 't', ' ', 'a', ' ', 's', 't', 'r', 'e', 'a', 'm', 0, 0, 0, 0};
+  EXPECT_TRUE(CBuffer2AnyHelper<CProperties>::from(CBuffer::AssumeInside(junk, 16, 16)).isEmpty());
 }
