@@ -141,10 +141,8 @@ TEST(PropertiesText, EveryCoreTypeSurvivesSaveAndLoad) {
   ASSERT_FALSE(PSet<double>(pro, "float64small", 1e-300).isError());
   ASSERT_FALSE(PSet<std::string>(pro, "string", " lead, comma; # hash").isError());
   ASSERT_FALSE(PSet<std::string>(pro, "long", std::string(10000, 'x')).isError());
-  if (tqcore::CTypes::PropertyMemoryIO(15) != nullptr) {
-    const unsigned char bytes[] = {0x00, 0xAB, 0x10};
-    ASSERT_FALSE(PSet<tqcore::CBuffer>(pro, "buffer", tqcore::CHeapBuffer::FromData(bytes, 3, 0, tqcore::CCoreTrace::Empty(), 0)).isError());
-  }
+  const unsigned char bytes[] = {0x00, 0xAB, 0x10};
+  ASSERT_FALSE(PSet<tqcore::CBuffer>(pro, "buffer", tqcore::CHeapBuffer::FromData(bytes, 3, 0, tqcore::CCoreTrace::Empty(), 0)).isError());
   ASSERT_FALSE(PSet<std::vector<uint64_t>>(pro, "v_uint64", {0, std::numeric_limits<uint64_t>::max()}).isError());
   ASSERT_FALSE(PSet<std::vector<int64_t>>(pro, "v_int64", {-1, 1}).isError());
   ASSERT_FALSE(PSet<std::vector<uint32_t>>(pro, "v_uint32", {1, 2}).isError());

@@ -71,7 +71,6 @@ TEST(PropertyStringIO, ScalarTextsReadAndWritten) {
 }
 
 TEST(PropertyStringIO, BuffersAsHexadecimalText) {
-  if (CTypes::PropertyMemoryIO(15) == nullptr) GTEST_SKIP() << "no memory form for buffers registered";
   EXPECT_EQ("00ab10", RoundText("buffer", "00AB10"));
   EXPECT_EQ("ff", RoundText("buffer", "fF"));
   struct Case {
