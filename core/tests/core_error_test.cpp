@@ -209,6 +209,7 @@ TEST(CExpected, GetOnErrorIsABugReport) {
   EXPECT_REPORT_COND(e.get(), "Expected is not valid", "isError()");
   ASSERT_EQ(1u, tqtest::Reports().size());
   EXPECT_EQ("core_expected", tqtest::Reports()[0].module);
+  EXPECT_EQ("tqcore::CExpected<int,tqcore::CError>::get", tqtest::Reports()[0].function);
   EXPECT_STREQ("boom", e.error().messageOnly());
 }
 
