@@ -26,6 +26,15 @@ locale_t CLocale() {
   return loc;
 }
 
+// Null check and zero-length convention of the editing functions: false when there is
+// nothing to do (null or empty source); n becomes the measured length when it was 0.
+bool SourceLength(const CCoreTrace& scope, unsigned line, const char* pSrc, uint64_t& n) {
+  TQ_BUG_IF_AT(scope, line, nullptr == pSrc, "Input string pointer is NULL");
+  if (pSrc == nullptr) return false;
+  if (n == 0) n = CByteString::Length(pSrc);
+  return n != 0;
+}
+
 bool FirstNonSpaceIsMinus(const char* p) {
   while (IsCWhiteSpace(*p)) ++p;
   return *p == '-';
@@ -126,9 +135,7 @@ void CByteString::LightClear(char* pDst, uint64_t szDstSize) {
 
 uint64_t CByteString::Replace(char* pSrc, uint64_t n, char from, char to) {
   TQ_TRACE_SCOPE("tqcore::CByteString::Replace");
-  TQ_BUG_IF(nullptr == pSrc, "Input string pointer is NULL");
-  if (pSrc == nullptr) return 0;
-  if (n == 0) n = Length(pSrc);
+  if (!SourceLength(___ct, __LINE__, pSrc, n)) return 0;
   uint64_t replaced = 0;
   for (uint64_t i = 0; i < n; ++i) {
     if (pSrc[i] == from) {
@@ -141,10 +148,7 @@ uint64_t CByteString::Replace(char* pSrc, uint64_t n, char from, char to) {
 
 const char* CByteString::LTrim(const char* pSrc, uint64_t n, uint64_t* pRemaining) {
   TQ_TRACE_SCOPE("tqcore::CByteString::LTrim");
-  TQ_BUG_IF(nullptr == pSrc, "Input string pointer is NULL");
-  if (pSrc == nullptr) return nullptr;
-  if (n == 0) n = Length(pSrc);
-  if (n == 0) return nullptr;
+  if (!SourceLength(___ct, __LINE__, pSrc, n)) return nullptr;
   uint64_t skipped = 0;
   while (skipped < n && IsCWhiteSpace(pSrc[skipped])) ++skipped;
   if (pRemaining != nullptr) *pRemaining = n - skipped;
@@ -179,10 +183,7 @@ void AppendEach(CBufferWriter& w, const char* p, uint64_t n, const CCoreTrace& s
 
 uint64_t CByteString::Compact(CBuffer& out, const char* pSrc, uint64_t n, char c) {
   TQ_TRACE_SCOPE("tqcore::CByteString::Compact");
-  TQ_BUG_IF(nullptr == pSrc, "Input string pointer is NULL");
-  if (pSrc == nullptr) return 0;
-  if (n == 0) n = Length(pSrc);
-  if (n == 0) return 0;
+  if (!SourceLength(___ct, __LINE__, pSrc, n)) return 0;
   CBufferWriter w(out);
   w.clear().zeroize();
   std::string compacted;
@@ -228,10 +229,7 @@ uint64_t CByteString::Filter(CBuffer& out, const CBuffer& in, const char* pRemov
 
 uint64_t CByteString::RTrim(CBuffer& out, const char* pSrc, uint64_t n) {
   TQ_TRACE_SCOPE("tqcore::CByteString::RTrim");
-  TQ_BUG_IF(nullptr == pSrc, "Input string pointer is NULL");
-  if (pSrc == nullptr) return 0;
-  if (n == 0) n = Length(pSrc);
-  if (n == 0) return 0;
+  if (!SourceLength(___ct, __LINE__, pSrc, n)) return 0;
   CUnsafeBufferWriter w(out);
   w.clear();
   AppendEach(w, pSrc, Length(pSrc), ___ct, __LINE__);
@@ -249,10 +247,7 @@ uint64_t CByteString::RTrim(CBuffer& out, const char* pSrc, uint64_t n) {
 
 uint64_t CByteString::Trim(CBuffer& out, const char* pSrc, uint64_t n) {
   TQ_TRACE_SCOPE("tqcore::CByteString::Trim");
-  TQ_BUG_IF(nullptr == pSrc, "Input string pointer is NULL");
-  if (pSrc == nullptr) return 0;
-  if (n == 0) n = Length(pSrc);
-  if (n == 0) return 0;
+  if (!SourceLength(___ct, __LINE__, pSrc, n)) return 0;
   uint64_t remaining = 0;
   const char* pLT = LTrim(pSrc, n, &remaining);
   TQ_BUG_IF(nullptr == pLT, "LTrim returned NULL");
