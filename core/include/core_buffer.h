@@ -69,6 +69,9 @@ class TQCORE_API CBuffer {
   CBuffer(const void* pMem, uint64_t szCapacity);
   void init(void* pMem, uint64_t szCapacity);
   void init(const void* pMem, uint64_t szCapacity);
+  // As init, with szCount bytes of existing content (not checked against the capacity).
+  void init(void* pMem, uint64_t szCapacity, uint64_t szCount);
+  void init(const void* pMem, uint64_t szCapacity, uint64_t szCount);
   const void* readable() const { return m_pReadable; }
   void* writable() const { return m_pWritable; }
   void setCapacity(uint64_t szCapacity) { m_szCapacityInBytes = szCapacity; }

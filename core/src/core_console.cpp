@@ -2,10 +2,11 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <memory>
 #include <new>
 
 #include "core_abort.h"
+#include "core_buffer_heap.h"
+#include "core_buffer_writer.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_console");
@@ -18,18 +19,32 @@ CConsole* CConsole::m_pConsoleDefault = nullptr;
 namespace {
 thread_local char tlScratch[CConsole::kTHREAD_LOCAL_BUFFER_SIZE];
 
-// The formatting buffer is made once per thread, on its first formatted write.
-char* ThreadFormatBuffer() {
-  thread_local std::unique_ptr<char[]> buffer;
-  if (!buffer) buffer.reset(new char[CConsole::kFORMAT_BUFFER_SIZE]);
-  return buffer.get();
+// The formatting buffer is made once per thread, on its first formatted write, and
+// released when the thread ends. Text formatted after that (destructors running at exit)
+// uses a small plain area instead.
+thread_local bool tlFormatBufferGone = false;
+thread_local char tlLateArea[4096];
+
+struct SFormatBuffer {
+  CHeapBuffer buffer;
+  ~SFormatBuffer() { tlFormatBufferGone = true; }
+};
+
+std::pair<char*, uint64_t> ThreadFormatArea() {
+  TQ_TRACE_SCOPE("tqcore::CConsole::ThreadFormatArea");
+  if (tlFormatBufferGone) return {tlLateArea, sizeof(tlLateArea)};
+  thread_local SFormatBuffer holder;
+  if (holder.buffer.isNIL()) holder.buffer = CHeapBuffer::Create(CConsole::kFORMAT_BUFFER_SIZE, 0, ___ct, __LINE__);
+  CUnsafeBufferWriter writer(holder.buffer);
+  char* pText = writer.unsafeCStringAt(0);
+  if (nullptr == pText) return {tlLateArea, sizeof(tlLateArea)};
+  return {pText, writer.capacityInBytes()};
 }
 
 const char* FormatV(const char* pStrFormat, va_list args) {
-  char* pBuffer = ThreadFormatBuffer();
-  if (nullptr == pStrFormat || std::vsnprintf(pBuffer, CConsole::kFORMAT_BUFFER_SIZE, pStrFormat, args) < 0)
-    pBuffer[0] = '\0';
-  return pBuffer;
+  const auto area = ThreadFormatArea();
+  if (nullptr == pStrFormat || std::vsnprintf(area.first, area.second, pStrFormat, args) < 0) area.first[0] = '\0';
+  return area.first;
 }
 }  // namespace
 

@@ -1,10 +1,10 @@
 // POSIX back-end of CDynamicLibrary: dlopen/dlsym/dlclose, with dlerror() text in the messages.
 #include <dlfcn.h>
 
-#include <new>
 
 #include "core_dynamic_library_impl.h"
 #include "core_format.h"
+#include "core_impl_alloc.h"
 
 TQ_TRACE_MODULE("core_dynamic_library_impl_posix");
 
@@ -20,13 +20,13 @@ char* MessageArea() {
 
 CDynamicLibrary::Impl* CDynamicLibrary::Impl::Create(CDynamicLibrary* pObject) {
   TQ_TRACE_SCOPE("tqcore::CDynamicLibrary::Impl::Create");
-  return new (std::nothrow) Impl(pObject);
+  return detail::NewImpl<Impl>(___ct, __LINE__, pObject);
 }
 
 void CDynamicLibrary::Impl::Dispose(Impl* pImpl) {
   if (nullptr == pImpl) return;
   pImpl->close();
-  delete pImpl;
+  detail::DeleteImpl(pImpl);
 }
 
 CDynamicLibrary::Impl::Impl(CDynamicLibrary* pObject) : m_pObject(pObject) {

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <new>
 
 #include "core_console.h"
+#include "core_impl_alloc.h"
 #include "core_mapped_file_impl.h"
 
 TQ_TRACE_MODULE("core_mapped_file_impl_posix");
@@ -23,7 +23,7 @@ uint64_t SystemPageSize() {
 
 CMappedFile::Impl* CMappedFile::Impl::Create(CMappedFile* pObject) {
   TQ_TRACE_SCOPE("tqcore::CMappedFile::Impl::Create");
-  Impl* pImpl = new (std::nothrow) Impl(pObject);
+  Impl* pImpl = detail::NewImpl<Impl>(___ct, __LINE__, pObject);
   TQ_BUG_IF(nullptr == pImpl, "Could not allocate IMPL");
   return pImpl;
 }
@@ -31,7 +31,7 @@ CMappedFile::Impl* CMappedFile::Impl::Create(CMappedFile* pObject) {
 void CMappedFile::Impl::Dispose(Impl* pImpl) {
   if (nullptr == pImpl) return;
   pImpl->close();
-  delete pImpl;
+  detail::DeleteImpl(pImpl);
 }
 
 CMappedFile::Impl::Impl(CMappedFile* pObject) : m_pObject(pObject) {

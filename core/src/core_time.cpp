@@ -81,29 +81,43 @@ uint32_t TimeGetElapsed(const STimeValue* pStart, const STimeValue* pEnd, STimeD
   return static_cast<uint32_t>(dWhole) * 1000000u + static_cast<uint32_t>(dUs);
 }
 
+namespace {
+// How the fraction of a second follows the date part of a current-time text.
+struct SFraction {
+  const char* pStrFormat;  // "%s.%03zu" or "%s.%06zu"
+  int64_t iTicksPerUnit;   // ticks in one unit of the printed number
+  size_t szMultiplier;     // printed number = units x multiplier
+};
+
+// The checks on the output buffer are made by the callers in their own names.
+const char* NowText(char* pStrOut, uint64_t szSize, const char* pStrFmt, bool bUtc, bool bWithFraction,
+                    const SFraction& fraction) {
+  if (nullptr == pStrOut || 0 == szSize) return pStrOut;
+  char scratch[kSCRATCH_SIZE];
+  int64_t ticks = 0;
+  if (!NowDatePart(scratch, pStrFmt, bUtc, &ticks) && bUtc) {
+    auto area = CConsole::GetThreadLocalBuffer();
+    CConsole::GetInstance().err(TqF(area.first, area.second, "[TIME]: <WARNING>: gmtime() reported an error!\n"));
+  }
+  if (!bWithFraction) return TqF(pStrOut, szSize, "%s", scratch);
+  const size_t units = static_cast<size_t>((ticks % kTICKS_PER_SECOND) / fraction.iTicksPerUnit);
+  return TqF(pStrOut, szSize, fraction.pStrFormat, scratch, units * fraction.szMultiplier);
+}
+}  // namespace
+
 const char* TimeGetString(char* pStrOut, uint64_t szSize, const char* pStrFmt, bool bWithFraction) {
   TQ_TRACE_SCOPE("tqcore::TimeGetString");
   TQ_BUG_IF(nullptr == pStrOut, "Pointer to output string is NULL");
   TQ_BUG_IF(0 == szSize, "Output buffer size is 0");
-  if (nullptr == pStrOut || 0 == szSize) return pStrOut;
-  char scratch[kSCRATCH_SIZE];
-  int64_t ticks = 0;
-  NowDatePart(scratch, pStrFmt, false, &ticks);
-  if (!bWithFraction) return TqF(pStrOut, szSize, "%s", scratch);
-  const size_t ms = static_cast<size_t>((ticks % kTICKS_PER_SECOND) / 10000);
-  return TqF(pStrOut, szSize, "%s.%06zu", scratch, ms * 1000);
+  // Microsecond digits that carry only the milliseconds.
+  return NowText(pStrOut, szSize, pStrFmt, false, bWithFraction, {"%s.%06zu", 10000, 1000});
 }
 
 const char* TimeNowLocal(char* pStrOut, uint64_t szSize, const char* pStrFmt, bool bWithMilliseconds) {
   TQ_TRACE_SCOPE("tqcore::TimeNowLocal");
   TQ_BUG_IF(nullptr == pStrOut, "Pointer to output string is NULL");
   TQ_BUG_IF(0 == szSize, "Output buffer size is 0");
-  if (nullptr == pStrOut || 0 == szSize) return pStrOut;
-  char scratch[kSCRATCH_SIZE];
-  int64_t ticks = 0;
-  NowDatePart(scratch, pStrFmt, false, &ticks);
-  if (!bWithMilliseconds) return TqF(pStrOut, szSize, "%s", scratch);
-  return TqF(pStrOut, szSize, "%s.%03zu", scratch, static_cast<size_t>((ticks % kTICKS_PER_SECOND) / 10000));
+  return NowText(pStrOut, szSize, pStrFmt, false, bWithMilliseconds, {"%s.%03zu", 10000, 1});
 }
 
 const char* TimeNowUTC(char* pStrOut, uint64_t szSize, const char* pStrFmt, bool bWithMicroseconds) {
@@ -111,15 +125,7 @@ const char* TimeNowUTC(char* pStrOut, uint64_t szSize, const char* pStrFmt, bool
   TQ_BUG_IF(nullptr == pStrOut, "Pointer to output string is NULL");
   TQ_BUG_IF(nullptr == pStrFmt, "Pointer to format string is NULL");
   TQ_BUG_IF(0 == szSize, "Output buffer size is 0");
-  if (nullptr == pStrOut || 0 == szSize) return pStrOut;
-  char scratch[kSCRATCH_SIZE];
-  int64_t ticks = 0;
-  if (!NowDatePart(scratch, pStrFmt, true, &ticks)) {
-    auto area = CConsole::GetThreadLocalBuffer();
-    CConsole::GetInstance().err(TqF(area.first, area.second, "[TIME]: <WARNING>: gmtime() reported an error!\n"));
-  }
-  if (!bWithMicroseconds) return TqF(pStrOut, szSize, "%s", scratch);
-  return TqF(pStrOut, szSize, "%s.%06zu", scratch, static_cast<size_t>((ticks % kTICKS_PER_SECOND) / 10));
+  return NowText(pStrOut, szSize, pStrFmt, true, bWithMicroseconds, {"%s.%06zu", 10, 1});
 }
 
 namespace {

@@ -41,24 +41,27 @@ class CRecordingConsole : public CConsole {
 };
 
 TEST(TimeHelpers, ElapsedBreakdown) {
+  struct Case {
+    STimeValue start, end;
+    uint32_t us;
+    int h, m, s, ms, usPart;
+  } cases[] = {
+      {{10, 900000}, {12, 100000}, 1200000u, 0, 0, 1, 200, 0},
+      {{10, 900000}, {10 + 3723, 900123}, 3723000123u, 1, 2, 3, 0, 123},
+      {{-1, 999999}, {0, 1}, 2u, 0, 0, 0, 0, 2},  // across the wrap of the 32-bit seconds
+  };
+  for (const auto& c : cases) {
+    STimeDesc d;
+    EXPECT_EQ(c.us, TimeGetElapsed(&c.start, &c.end, &d));
+    EXPECT_EQ(c.h, d.iHours);
+    EXPECT_EQ(c.m, d.iMinutes);
+    EXPECT_EQ(c.s, d.iSeconds);
+    EXPECT_EQ(c.ms, d.iMilliseconds);
+    EXPECT_EQ(c.usPart, d.iMicroseconds);
+  }
   const STimeValue start{10, 900000};
   const STimeValue end{12, 100000};
   STimeDesc desc;
-  EXPECT_EQ(1200000u, TimeGetElapsed(&start, &end, &desc));
-  EXPECT_EQ(0, desc.iHours);
-  EXPECT_EQ(0, desc.iMinutes);
-  EXPECT_EQ(1, desc.iSeconds);
-  EXPECT_EQ(200, desc.iMilliseconds);
-  EXPECT_EQ(0, desc.iMicroseconds);
-
-  const STimeValue later{10 + 3723, 900123};
-  EXPECT_EQ(3723000123u, TimeGetElapsed(&start, &later, &desc));
-  EXPECT_EQ(1, desc.iHours);
-  EXPECT_EQ(2, desc.iMinutes);
-  EXPECT_EQ(3, desc.iSeconds);
-  EXPECT_EQ(0, desc.iMilliseconds);
-  EXPECT_EQ(123, desc.iMicroseconds);
-
   EXPECT_EQ(0xFFFFFFFFu, TimeGetElapsed(&start, &end, nullptr));
   EXPECT_EQ(0xFFFFFFFFu, TimeGetElapsed(nullptr, &end, &desc));
   TimeGetValue(nullptr);  // quiet
