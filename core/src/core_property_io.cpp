@@ -169,7 +169,10 @@ CExpected<uint64_t> CPropertyMemoryIOVector<std::string>::tomemory(const void* p
 
 // Memory forms of the core types, registered while the type registry builds its table.
 void RegisterCoreMemoryForms() {
+  // Objects replaced in their slot (the second "size_t" registrations) stay owned here.
+  static std::vector<CAbstractPropertyMemoryIO*>* pMade = new std::vector<CAbstractPropertyMemoryIO*>();
   auto reg = [](const char* internalName, CAbstractPropertyMemoryIO* p) {
+    pMade->push_back(p);
     CTypes::RegisterPropertyMemoryIO(internalName, p);
   };
   reg(GetTypeNameHelper<bool>::GetTypeName(), new (std::nothrow) CPropertyMemoryIO<bool>());

@@ -297,6 +297,10 @@ void ForEachNumeric(F&& f) {
 }  // namespace
 
 void RegisterCoreMemoryForms();
+void RegisterCoreBufferGetters();
+void RegisterCoreBufferSetters();
+void RegisterCoreBufferStringIO();
+void RegisterCorePropertyStringIO();
 
 void RegisterCoreTypes() {
   static bool bDone = false;
@@ -340,7 +344,11 @@ void RegisterCoreTypes() {
   // With g++ the string type's own internal name already is this text, so this adds nothing.
   CTypes::RegisterType("string", "std::__cxx11::basic_string<char>", 12);
 
+  RegisterCoreBufferGetters();
+  RegisterCoreBufferSetters();
+  RegisterCoreBufferStringIO();
   RegisterCoreMemoryForms();
+  RegisterCorePropertyStringIO();
 }
 
 namespace {
