@@ -20,7 +20,9 @@ struct SErrorPayload {
   uint32_t line;
   uint32_t functionId;
   uint32_t issuerThread;
-  std::atomic<int32_t> references;
+  // Handles sharing the record beyond the first; only ever accessed through std::atomic_ref,
+  // which keeps the record trivial so the pool stays untouched zero-initialised data.
+  int32_t references;
 };
 
 namespace detail {

@@ -1,6 +1,7 @@
 #pragma once
 // Logger service: trace scopes ask it for a record, fill it and queue it for writing.
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include "core_export.h"
 #include "core_service.h"
@@ -32,6 +33,11 @@ class TQCORE_API CCSLogger : public CCoreService {
   // A free record and its text buffer, or two nulls when none can be had.
   std::pair<CLogItem*, char*> askForItem(const CCoreTrace& scope, const CCoreTraceModule& module, uint8_t level);
   void enqueueForLogging(CLogItem* item);
+
+  // Until the log file writer exists, records that pass every filter go to this sink (none
+  // by default: log calls then go nowhere). Called on the logging thread.
+  using Sink = std::function<void(uint8_t level, const char* text)>;
+  void setSink(const Sink& sink);
 
  private:
   uint8_t m_level = kLEVEL_NONE;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core_logger.h"
+#include "core_named_thread.h"
 #include "core_os.h"
 #include "core_trace.h"
 
@@ -35,6 +36,9 @@ CCoreServiceManager& CCoreServiceManager::GetInstance() {
     m->registerService(&m->m_pImpl->logger);
     return m;
   }();
+  // The first caller is the main thread; it is listed among the named threads as "Main".
+  static const CCoreTrace mainScope("tqcore::CCoreServiceManager::GetInstance", ___cm, 1);
+  static const CCoreNamedThread mainThread(&mainScope, "Main", CCoreNamedThread::kTYPE_SYSTEM);
   return *manager;
 }
 
