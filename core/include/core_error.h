@@ -20,8 +20,8 @@ struct SErrorPayload {
   uint32_t line;
   uint32_t functionId;
   uint32_t issuerThread;
-  // Handles sharing the record beyond the first; always accessed atomically (atomic_ref),
-  // kept a plain integer so that the pool stays a zero-initialised static.
+  // Handles sharing the record beyond the first; only ever accessed through std::atomic_ref,
+  // which keeps the record trivial so the pool stays untouched zero-initialised data.
   int32_t references;
 };
 

@@ -10,7 +10,7 @@ namespace tqcore {
 #pragma GCC diagnostic ignored "-Wformat-security"
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
 template <typename... Args>
-inline const char* TqF(char* buffer, uint64_t size, const char* format, Args... args) {
+inline char* TqF(char* buffer, uint64_t size, const char* format, Args... args) {
   if (buffer == nullptr || size == 0) return buffer;
   if (std::snprintf(buffer, size, format, args...) < 0) buffer[0] = '\0';
   return buffer;

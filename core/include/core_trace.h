@@ -3,6 +3,7 @@
 // function opens a trace scope naming it. Scopes give errors and reports their origin,
 // filter log calls by the module's switches and feed flow tracking.
 #include <cstdint>
+#include <functional>
 #include <vector>
 #include "core_export.h"
 
@@ -50,6 +51,31 @@ TQCORE_API void ModuleEnableTracingOnAll(bool on);
 
 class TQCORE_API CCoreTrace {
  public:
+  // One flow-tracking event: kind in bits 0-1 of the first word (3 entered, 2 left, 0 only
+  // in the idle heartbeat), the thread ordinal modulo 16384 in bits 2-15; the scope's
+  // signature in the second word.
+  struct FlowItem {
+    uint32_t first = 0;
+    uint32_t second = 0;
+
+    static constexpr uint32_t kKIND_ENTER = 3;
+    static constexpr uint32_t kKIND_EXIT = 2;
+    static FlowItem Make(uint32_t kind, uint32_t threadOrdinal, uint32_t signature) {
+      return FlowItem{(kind & 0x3u) | ((threadOrdinal % 16384u) << 2), signature};
+    }
+    uint32_t kind() const { return first & 0x3u; }
+    uint32_t threadOrdinal() const { return (first >> 2) & 0x3FFFu; }
+    uint32_t signature() const { return second; }
+  };
+  // Called on the "FlowTracking" thread with (joined "module/function" text or null for an
+  // unknown signature, "", item) per item, and with (null, null, all-zero item) about once
+  // a millisecond while the queue is idle.
+  using TrackingCallback = std::function<void(const char*, const char*, const FlowItem&)>;
+  // Installs the callback (an empty function removes it); starts flow tracking if needed.
+  static void InjectTrackingThreadCallback(const TrackingCallback& callback);
+  // Seed of the scope signatures, the same in every library.
+  static constexpr uint32_t kSIGNATURE_SEED = 0x7A3C5E19u;
+
   CCoreTrace();
   CCoreTrace(const char* funName, CCoreTraceModule& module);
   CCoreTrace(const char* funName, CCoreTraceModule& module, uint32_t flags);
@@ -79,7 +105,8 @@ class TQCORE_API CCoreTrace {
 
  private:
   void logV(uint8_t level, const char* format, __builtin_va_list args) const;
-  bool flowTracked() const;
+  bool wantsFlow() const;
+  void enterFlow();
 
   CCoreTraceModule& m_module;
   const char* m_funName;
@@ -89,6 +116,41 @@ class TQCORE_API CCoreTrace {
 };
 
 TQCORE_API uint32_t GetActivityCounter();
+
+// Flow tracking: trace scopes of modules with tracing on store entry and exit items in a
+// lock-free queue; the "FlowTracking" thread resolves their signatures and hands them to
+// the injected callback. The queue and the thread are made on first need (a traced scope
+// or an injected callback), and the thread is stopped and joined at process exit.
+class TQCORE_API CFlowTrackingHandler {
+ public:
+  static constexpr uint64_t kQUEUE_CELLS = 4194304;
+
+  // The process's handler (lives until the process ends).
+  static CFlowTrackingHandler& Instance();
+  // True once the tracking thread has been started; trace scopes test it before each flow step.
+  static bool IsReady();
+
+  // Makes the queue and starts the thread unless done already; true when tracking is ready.
+  bool start();
+  // Stores the item, retrying until a cell is free (gives up once tracking has stopped).
+  void enqueue(const CCoreTrace::FlowItem& item);
+  // Records the text under the signature unless one is recorded already.
+  void registerName(const char* text, uint32_t signature);
+  // 1 for the first thread that asks, then 2, 3, ...; keyed by the OS thread id.
+  uint32_t ordinalOfCallingThread();
+  // The tracking thread is in its loop.
+  bool isRunning() const;
+  void setCallback(const CCoreTrace::TrackingCallback& callback);
+  // Asks the thread to stop and joins it (at process exit).
+  void stop();
+
+ private:
+  CFlowTrackingHandler();
+  ~CFlowTrackingHandler() = delete;
+  void run();
+  struct Impl;
+  Impl* m_pImpl;
+};
 
 }  // namespace tqcore
 

@@ -218,6 +218,7 @@ CAbort& CAbortFromLambda::Make(const Fn& fn) {
 
 namespace detail {
 std::string StringFormatImpl(const char* format, ...) {
+  TQ_TRACE_MODULE("core_strings");  // the module of the StringFormat header template
   TQ_TRACE_SCOPE("tqcore::StringFormat");
   va_list args;
   va_start(args, format);

@@ -81,7 +81,8 @@ uint32_t CRC32OfData(const void* data, uint64_t size, uint32_t seed) {
 
 uint32_t CRC32OfDataWithPoly(uint32_t start, const uint16_t* values, uint64_t count, uint32_t bits, uint32_t poly) {
   uint32_t r = start;
-  for (uint32_t i = 0; i < count; ++i) {
+  // A 64-bit index: a count of 2^32 values or more ends instead of running for ever.
+  for (uint64_t i = 0; i < count; ++i) {
     uint32_t v = values[i];
     for (uint32_t b = 0; b < bits; ++b) {
       r = ((r ^ v) & 1u) ? (r >> 1) ^ poly : (r >> 1);
@@ -93,8 +94,8 @@ uint32_t CRC32OfDataWithPoly(uint32_t start, const uint16_t* values, uint64_t co
 
 uint16_t CRC16CCITTOnMemArea(const unsigned char* u8bufIn, int i32bufSz) {
   TQ_TRACE_SCOPE("tqcore::CRC16CCITTOnMemArea");
-  TQ_BUG_IF(u8bufIn == NULL, "Buffer Pointer is NULL");
-  TQ_BUG_IF(i32bufSz < 0, "Size is negative");
+  TQ_BUG_IF(u8bufIn==NULL, "Buffer Pointer is NULL");
+  TQ_BUG_IF(i32bufSz<0, "Size is negative");
   uint16_t r = 0xFFFF;
   if (u8bufIn == nullptr) return r;
   for (int i = 0; i < i32bufSz; ++i)

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <sys/syscall.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -81,21 +81,8 @@ class CTypedPool {
 };
 
 CTypedPool<SErrorPayload, CError::kMAXLIVEERRORS + 1> gPoolImpl;
-// The language-level id of each record's issuer, beside the 32-bit OS id in the record;
-// raw storage so that no constructor runs over the array at load.
-static_assert(std::is_trivially_copyable_v<std::thread::id>);
-alignas(std::thread::id) unsigned char gIssuerIds[CError::kMAXLIVEERRORS + 1][sizeof(std::thread::id)];
-
-void SetIssuer(uint64_t index) {
-  const std::thread::id id = std::this_thread::get_id();
-  std::memcpy(gIssuerIds[index], &id, sizeof(id));
-}
-std::thread::id Issuer(uint64_t index) {
-  std::thread::id id;
-  std::memcpy(&id, gIssuerIds[index], sizeof(id));
-  return id;
-}
-inline std::atomic_ref<int32_t> Refs(SErrorPayload* p) { return std::atomic_ref<int32_t>(p->references); }
+// The language-level id of each record's issuer, beside the 32-bit OS id in the record.
+std::thread::id gIssuerIds[CError::kMAXLIVEERRORS + 1];
 std::mutex gPoolMutex;
 std::once_flag gPoolBuilt;
 
@@ -108,6 +95,23 @@ void CopyCut(char* dst, size_t dstSize, const char* src) {
   const size_t n = strnlen(src, dstSize - 1);
   std::memcpy(dst, src, n);
   dst[n] = '\0';
+}
+
+// The line part read as a 32-bit strtoul does (the unsigned long of the platform the texts
+// come from): leading blanks and a sign accepted, digits up to the first other character,
+// 0 without digits, all ones on overflow, a negative value wrapped modulo 2^32.
+unsigned int LineOfText(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && std::strchr(" \t\n\v\f\r", text[i]) != nullptr && text[i] != '\0') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  uint64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (value > UINT32_MAX) return UINT32_MAX;
+  }
+  const uint32_t magnitude = static_cast<uint32_t>(value);
+  return negative ? 0u - magnitude : magnitude;
 }
 
 }  // namespace
@@ -127,9 +131,9 @@ CError::CError(unsigned int line, const char* module, const char* function, cons
   const uint64_t index = gPoolImpl.pop();
   SErrorPayload& p = gPoolImpl.at(index);
   p.slotIndex = index;
-  Refs(&p).store(0);
+  std::atomic_ref<int32_t>(p.references).store(0);
   p.issuerThread = static_cast<uint32_t>(::gettid());
-  SetIssuer(index);
+  gIssuerIds[index] = std::this_thread::get_id();
   p.level = level;
   p.code = code != 0 ? code : CRC32OfData(message, std::strlen(message), kCodeSeed);
   p.line = line;
@@ -141,14 +145,14 @@ CError::CError(unsigned int line, const char* module, const char* function, cons
 }
 
 CError::CError(const CError& other) noexcept : m_payload(other.m_payload) {
-  if (m_payload) Refs(m_payload).fetch_add(1);
+  if (m_payload) std::atomic_ref<int32_t>(m_payload->references).fetch_add(1);
 }
 
 CError::CError(CError&& other) noexcept : m_payload(other.m_payload) { other.m_payload = nullptr; }
 
 CError& CError::operator=(const CError& other) {
   SErrorPayload* old = m_payload;
-  if (other.m_payload) Refs(other.m_payload).fetch_add(1);
+  if (other.m_payload) std::atomic_ref<int32_t>(other.m_payload->references).fetch_add(1);
   m_payload = other.m_payload;
   if (old) {
     SErrorPayload* keep = m_payload;
@@ -174,7 +178,7 @@ void CError::release() {
   if (m_payload == nullptr) return;
   SErrorPayload* p = m_payload;
   m_payload = nullptr;
-  if (Refs(p).fetch_sub(1) > 0) return;
+  if (std::atomic_ref<int32_t>(p->references).fetch_sub(1) > 0) return;
   std::lock_guard<std::mutex> lock(gPoolMutex);
   gPoolImpl.releaseObject(p->slotIndex);
 }
@@ -245,17 +249,17 @@ const char* CError::message() const {
 std::thread::id CError::errorIssuerThread() {
   TQ_TRACE_SCOPE("tqcore::CError::errorIssuerThread");
   TQ_NEED_PAYLOAD(std::thread::id());
-  return Issuer(m_payload->slotIndex);
+  return gIssuerIds[m_payload->slotIndex];
 }
 
 bool CError::comesFromMainThread() const {
   TQ_TRACE_SCOPE("tqcore::CError::comesFromMainThread");
   TQ_NEED_PAYLOAD(false);
-  return Issuer(m_payload->slotIndex) == CCoreServiceManager::GetMainThreadID();
+  return gIssuerIds[m_payload->slotIndex] == CCoreServiceManager::GetMainThreadID();
 }
 
 uint64_t CError::slotIndex() const { return m_payload ? m_payload->slotIndex : ~uint64_t(0); }
-int32_t CError::references() const { return m_payload ? Refs(m_payload).load() : 0; }
+int32_t CError::references() const { return m_payload ? std::atomic_ref<int32_t>(m_payload->references).load() : 0; }
 
 std::tuple<unsigned int, std::string, std::string, std::string> CError::ParseErrorMessage(const std::string& text) {
   TQ_TRACE_SCOPE("tqcore::CError::ParseErrorMessage");
@@ -279,11 +283,8 @@ std::tuple<unsigned int, std::string, std::string, std::string> CError::ParseErr
       for (auto e = es.rbegin(); e != es.rend(); ++e) {
         if (*e < *f + 4) break;
         if (*e + 3 >= n) continue;
-        const std::string linePart = text.substr(2, *m - 2);
-        unsigned long v = std::strtoul(linePart.c_str(), nullptr, 10);
-        if (v > UINT_MAX) v = UINT_MAX;
-        return {static_cast<unsigned int>(v), text.substr(*m + 3, *f - *m - 3), text.substr(*f + 3, *e - *f - 3),
-                text.substr(*e + 3)};
+        return {LineOfText(text.substr(2, *m - 2)), text.substr(*m + 3, *f - *m - 3),
+                text.substr(*f + 3, *e - *f - 3), text.substr(*e + 3)};
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "core_error.h"
+#include "core_named_thread.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_os");
@@ -14,14 +15,7 @@ uint64_t CCSOperatingSystem::GetPID() { return static_cast<uint64_t>(::getpid())
 
 uint32_t CCSOperatingSystem::GetCurrentThreadId() { return static_cast<uint32_t>(::gettid()); }
 
-uint64_t CCSOperatingSystem::ThreadIdAsNumber(uint32_t tid) {
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (int i = 0; i < 4; ++i) {
-    hash ^= (tid >> (8 * i)) & 0xFFu;
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
+uint64_t CCSOperatingSystem::ThreadIdAsNumber(uint32_t tid) { return CCoreNamedThread::ThreadIdHash(tid); }
 
 uint64_t CCSOperatingSystem::GetCurrentThreadIdAsNumber() { return ThreadIdAsNumber(GetCurrentThreadId()); }
 

@@ -18,8 +18,9 @@
 #include "core_abort.h"
 #include "core_app.h"
 #include "core_os.h"
+#include "core_mpmc_queue.h"
+#include "core_named_thread.h"
 #include "core_service_manager.h"
-#include "core_service_queue.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_service_logger");
@@ -74,9 +75,10 @@ const char* TqGetLevelString(uint8_t level) {
 }
 
 struct CCSLogger::Impl {
-  using Queue = detail::CServiceQueue<CLogItem*>;
+  using Queue = CMPMCQueue<CLogItem*, 64>;
 
   std::atomic<Queue*> pool{nullptr};
+  uint64_t poolCells = 0;
   std::vector<void*> blocks;
   uint64_t blockCount = 0;
   uint64_t blockSize = 0;
@@ -110,7 +112,7 @@ struct CCSLogger::Impl {
       return;
     }
     if (!q->tryPush(item)) {
-      std::fprintf(stderr, "[LOGGER]: Buffer queue (size=%zu) is full.\n", static_cast<size_t>(q->cells()));
+      std::fprintf(stderr, "[LOGGER]: Buffer queue (size=%zu) is full.\n", static_cast<size_t>(poolCells));
     }
   }
 
@@ -143,6 +145,7 @@ struct CCSLogger::Impl {
 
   void writerBody() {
     TQ_TRACE_SCOPE("tqcore::CCSLogger::Impl::writerBody");
+    CCoreNamedThread named(&___ct, "Logger", CCoreNamedThread::kTYPE_SYSTEM);
     running.store(1);
     while (stopRequest.load() == 0) {
       const bool flushing = flushRequest.load() != 0;
@@ -257,6 +260,7 @@ bool CCSLogger::open(const char* path, uint64_t queueSize, uint64_t messageSize)
     pRB->tryPush(static_cast<CLogItem*>(block));
     ++impl.blockCount;
   }
+  impl.poolCells = cells;
   impl.pool.store(pRB);
 
   std::lock_guard<std::mutex> guard(impl.outLock);

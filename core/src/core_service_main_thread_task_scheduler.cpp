@@ -16,8 +16,9 @@
 #include "core_console_sink.h"
 #include "core_format.h"
 #include "core_os.h"
+#include "core_mpmc_queue.h"
+#include "core_named_thread.h"
 #include "core_service_manager.h"
-#include "core_service_queue.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_service_main_thread_task_scheduler");
@@ -42,7 +43,7 @@ constexpr auto kScheduleRetryPause = std::chrono::milliseconds(250);
 using Task = CCSMainThreadTaskScheduler::Task;
 
 struct CCSMainThreadTaskScheduler::Impl {
-  using Queue = detail::CServiceQueue<Task>;
+  using Queue = CMPMCQueue<Task, 64>;
 
   explicit Impl(uint64_t cells) : qAdd(cells), qLoop(cells) { parked.reserve(cells); }
 
@@ -61,6 +62,7 @@ struct CCSMainThreadTaskScheduler::Impl {
 
   void watchdogBody() {
     TQ_TRACE_SCOPE("tqcore::CCSMainThreadTaskScheduler::Impl::watchdogBody");
+    CCoreNamedThread named(&___ct, "ServiceForMTTS", CCoreNamedThread::kTYPE_SYSTEM);
     uint64_t previous = 0;
     uint32_t unchanged = 0;
     uint32_t sinceReport = 0;

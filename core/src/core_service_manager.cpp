@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core_named_thread.h"
 #include "core_os.h"
 #include "core_service_logger.h"
 #include "core_service_main_thread_task_scheduler.h"
@@ -88,6 +89,10 @@ CCoreServiceManager& CCoreServiceManager::GetInstance() {
     return true;
   }();
   (void)registered;
+  // The first caller is the main thread; it is listed among the named threads as "Main".
+  static const CCoreTrace mainScope("tqcore::CCoreServiceManager::GetInstance", ___cm, 1);
+  static const CCoreNamedThread mainThread(&mainScope, "Main", CCoreNamedThread::kTYPE_SYSTEM);
+  // Flow tracking starts on first use here, so there is no tracking thread to wait for.
   return manager;
 }
 

@@ -1,5 +1,10 @@
 #include "core_trace.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -7,9 +12,15 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
 
 #include "core_abort.h"
+#include "core_crc.h"
 #include "core_format.h"
+#include "core_mpmc_queue.h"
+#include "core_named_thread.h"
 #include "core_logger.h"
 #include "core_service_manager.h"
 
@@ -48,8 +59,15 @@ CCoreTraceModule::CCoreTraceModule(const char* name, const PackageInfo* pInfo)
   cmi.pCTM = this;
   TqF(cmi.strMN, sizeof(cmi.strMN), "%s", name ? name : "");
   m_ordinal = gModuleCounter++;
-  for (size_t n = 1; gpMapCTM->count(cmi.strMN) != 0; ++n)
-    TqF(cmi.strMN, sizeof(cmi.strMN), "%s.%zu", name ? name : "", n);
+  // Numbered names "N.1", "N.2", ...; a name too long for its number is shortened so the
+  // number always fits (otherwise every candidate would be cut to the same taken text).
+  const char* base = name ? name : "";
+  for (size_t n = 1; gpMapCTM->count(cmi.strMN) != 0; ++n) {
+    char suffix[24];
+    const int suffixLength = std::snprintf(suffix, sizeof(suffix), ".%zu", n);
+    const int keep = static_cast<int>(std::min(std::strlen(base), sizeof(cmi.strMN) - 1 - suffixLength));
+    TqF(cmi.strMN, sizeof(cmi.strMN), "%.*s%s", keep, base, suffix);
+  }
   if (0 != gpMapCTM->count(cmi.strMN)) {
     RegistryAbort("0 != gpMapCTM->count(cmi.strMN)", __LINE__);
     return;
@@ -116,19 +134,176 @@ namespace tqcore {
 CCoreTrace::CCoreTrace() : m_module(gNoModule), m_funName(nullptr), m_signature(0), m_threadOrdinal(0), m_flags(0) {}
 
 CCoreTrace::CCoreTrace(const char* funName, CCoreTraceModule& module)
-    : m_module(module), m_funName(funName), m_signature(0), m_threadOrdinal(0), m_flags(0) {}
+    : m_module(module), m_funName(funName), m_signature(0), m_threadOrdinal(0), m_flags(0) {
+  if (wantsFlow()) enterFlow();
+}
 
 CCoreTrace::CCoreTrace(const char* funName, CCoreTraceModule& module, uint32_t flags)
-    : m_module(module), m_funName(funName), m_signature(0), m_threadOrdinal(0), m_flags(flags) {}
+    : m_module(module), m_funName(funName), m_signature(0), m_threadOrdinal(0), m_flags(flags) {
+  if (wantsFlow()) enterFlow();
+}
 
-CCoreTrace::~CCoreTrace() = default;
+// Decided again at exit: a scope opened before its module's tracing was switched on leaves
+// an exit item with signature and ordinal 0; one open while tracing is switched off leaves none.
+CCoreTrace::~CCoreTrace() {
+  if (wantsFlow() && CFlowTrackingHandler::IsReady())
+    CFlowTrackingHandler::Instance().enqueue(
+        FlowItem::Make(FlowItem::kKIND_EXIT, m_threadOrdinal, m_signature));
+}
+
+// The empty scope (no function name) is not a function and never produces flow items.
+bool CCoreTrace::wantsFlow() const { return m_flags == 0 && m_funName != nullptr && m_module.isTracingEnabled(); }
+
+void CCoreTrace::enterFlow() {
+  CFlowTrackingHandler& handler = CFlowTrackingHandler::Instance();
+  if (!handler.start()) return;
+  thread_local char scratch[8192];
+  TqF(scratch, sizeof(scratch), "%s/%s", m_module.modName(), m_funName);
+  m_signature = CRC32OfData(scratch, std::strlen(scratch), kSIGNATURE_SEED);
+  handler.registerName(scratch, m_signature);
+  m_threadOrdinal = handler.ordinalOfCallingThread();
+  handler.enqueue(FlowItem::Make(FlowItem::kKIND_ENTER, m_threadOrdinal, m_signature));
+}
+
+void CCoreTrace::InjectTrackingThreadCallback(const TrackingCallback& callback) {
+  std::fputs("[CORE]: Inject tracking thread callback...\n", stderr);
+  CFlowTrackingHandler& handler = CFlowTrackingHandler::Instance();
+  handler.start();
+  handler.setCallback(callback);
+  std::fputs("[CORE]: Injection done.\n", stderr);
+}
+
+// ---------------------------------------------------------------- flow tracking handler
+
+namespace {
+// Tested by every traced scope; constant-initialised, so it is usable at any time of the
+// process, also after the handler has been stopped at exit.
+std::atomic<bool> gFlowReady{false};
+}  // namespace
+
+struct CFlowTrackingHandler::Impl {
+  std::atomic<uint64_t> state{0};
+  std::atomic<uint64_t> stopFlag{0};
+  CMPMCQueue<CCoreTrace::FlowItem, 64>* queue = nullptr;  // made on first need, never freed
+  std::thread thread;
+  std::mutex startLock;
+  std::mutex registryLock;
+  std::unordered_map<uint32_t, std::string> signatures;
+  std::unordered_map<uint32_t, uint32_t> ordinals;
+  uint32_t ordinalCounter = 0;
+  std::mutex callbackLock;
+  CCoreTrace::TrackingCallback callback;
+};
+
+CFlowTrackingHandler::CFlowTrackingHandler() : m_pImpl(new Impl) {}
+
+// Never destroyed: trace scopes that close late in the process's exit still find it. Its
+// thread is stopped and joined at exit by a guard made when the thread starts.
+CFlowTrackingHandler& CFlowTrackingHandler::Instance() {
+  static CFlowTrackingHandler* handler = new CFlowTrackingHandler();
+  return *handler;
+}
+
+bool CFlowTrackingHandler::IsReady() { return gFlowReady.load(std::memory_order_acquire); }
+
+bool CFlowTrackingHandler::start() {
+  if (gFlowReady.load(std::memory_order_acquire)) return true;
+  // Traced scopes opened while the queue is being made (its constructor has one) on the
+  // starting thread are simply not tracked, instead of waiting on the start lock they hold.
+  thread_local bool tStarting = false;
+  if (tStarting) return false;
+  tStarting = true;
+  struct CClearStarting {
+    bool& flag;
+    ~CClearStarting() { flag = false; }
+  } clearStarting{tStarting};
+  std::lock_guard<std::mutex> guard(m_pImpl->startLock);
+  if (gFlowReady.load(std::memory_order_acquire)) return true;
+  if (m_pImpl->stopFlag.load() == 1) return false;  // stopped at exit: not started again
+  if (m_pImpl->queue == nullptr) m_pImpl->queue = new CMPMCQueue<CCoreTrace::FlowItem, 64>(kQUEUE_CELLS);
+  try {
+    m_pImpl->thread = std::thread([this] { run(); });
+  } catch (const std::system_error& e) {
+    // Flow tracking stays off; the process goes on without it.
+    std::fprintf(stderr, "[CORE]: Could not start the flow tracking thread: %s\n", e.what());
+    return false;
+  }
+  // Function-local, so it is destroyed (the thread stopped and joined) before everything
+  // that existed when tracking started.
+  static struct CStopAtExit {
+    ~CStopAtExit() { CFlowTrackingHandler::Instance().stop(); }
+  } stopAtExit;
+  gFlowReady.store(true, std::memory_order_release);
+  return true;
+}
+
+void CFlowTrackingHandler::enqueue(const CCoreTrace::FlowItem& item) {
+  CMPMCQueue<CCoreTrace::FlowItem, 64>* queue = m_pImpl->queue;
+  if (queue == nullptr) return;
+  while (!queue->tryPush(item)) {
+    if (m_pImpl->stopFlag.load(std::memory_order_relaxed) == 1) return;  // nobody drains any more
+  }
+}
+
+void CFlowTrackingHandler::registerName(const char* text, uint32_t signature) {
+  std::lock_guard<std::mutex> guard(m_pImpl->registryLock);
+  m_pImpl->signatures.try_emplace(signature, text);
+}
+
+uint32_t CFlowTrackingHandler::ordinalOfCallingThread() {
+  const uint32_t tid = static_cast<uint32_t>(::gettid());
+  std::lock_guard<std::mutex> guard(m_pImpl->registryLock);
+  auto [it, added] = m_pImpl->ordinals.try_emplace(tid, 0);
+  if (added) it->second = ++m_pImpl->ordinalCounter;
+  return it->second;
+}
+
+bool CFlowTrackingHandler::isRunning() const { return m_pImpl->state.load() == 1; }
+
+void CFlowTrackingHandler::setCallback(const CCoreTrace::TrackingCallback& callback) {
+  std::lock_guard<std::mutex> guard(m_pImpl->callbackLock);
+  m_pImpl->callback = callback;  // the previous one is destroyed while the lock is held
+}
+
+void CFlowTrackingHandler::stop() {
+  std::lock_guard<std::mutex> guard(m_pImpl->startLock);
+  gFlowReady.store(false, std::memory_order_release);
+  m_pImpl->stopFlag.store(1);
+  if (!m_pImpl->thread.joinable()) return;
+  if (m_pImpl->thread.get_id() == std::this_thread::get_id())
+    m_pImpl->thread.detach();  // the process ends from the tracking thread itself
+  else
+    m_pImpl->thread.join();
+}
+
+void CFlowTrackingHandler::run() {
+  TQ_TRACE_SCOPE("tqcore::CFlowTrackingHandler::{ctor}::<lambda_1>::operator ()");
+  CCoreNamedThread named(&___ct, "FlowTracking", CCoreNamedThread::kTYPE_SYSTEM);
+  Impl& impl = *m_pImpl;
+  impl.state.store(1);
+  do {
+    CCoreTrace::FlowItem item;
+    while (impl.queue->tryPop(item)) {
+      const char* text = nullptr;
+      {
+        std::lock_guard<std::mutex> guard(impl.registryLock);
+        auto it = impl.signatures.find(item.signature());
+        if (it != impl.signatures.end()) text = it->second.c_str();
+      }
+      std::lock_guard<std::mutex> guard(impl.callbackLock);
+      if (impl.callback) impl.callback(text, "", item);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::lock_guard<std::mutex> guard(impl.callbackLock);
+    if (impl.callback) impl.callback(nullptr, nullptr, CCoreTrace::FlowItem());
+  } while (impl.stopFlag.load() != 1);
+  impl.state.store(0);
+}
 
 const CCoreTrace& CCoreTrace::Empty() {
   static const CCoreTrace empty;
   return empty;
 }
-
-bool CCoreTrace::flowTracked() const { return false; }
 
 void CCoreTrace::logV(uint8_t level, const char* format, va_list args) const {
   ++gActivityCounter;
