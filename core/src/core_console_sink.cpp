@@ -1,12 +1,13 @@
 #include "core_console_sink.h"
 
-#include <cstdio>
+#include "core_console.h"
 
 namespace tqcore::detail {
 
 void ConsoleErrorLine(const char* text) {
-  std::fprintf(stderr, "%s\n", text ? text : "");
-  std::fflush(stderr);
+  CConsole& console = CConsole::GetInstance();
+  console.perr("%s\n", text ? text : "");
+  console.flushErr();
 }
 
 }  // namespace tqcore::detail

@@ -1,0 +1,80 @@
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <csetjmp>
+#include <thread>
+
+#include "core_posix_signals.h"
+#include "core_posix_syslog.h"
+#include "tq_test.h"
+
+namespace {
+
+using tqcore::CPOSIXSignals;
+
+// Waits (bounded) until the flag is set; the handler runs on the dispatcher thread.
+bool WaitFor(const std::atomic<int>& flag) {
+  for (int i = 0; i < 1000 && 0 == flag.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return flag.load() != 0;
+}
+
+TEST(CPOSIXSignals, SignalNames) {
+  struct Case {
+    int sig;
+    const char* text;
+  } cases[] = {{1, "HUP"}, {4, "ILL"}, {7, "SEGV"}, {10, "TERM"}, {15, "TSTP"}, {0, "?"}, {16, "?"}, {-1, "?"}};
+  for (const auto& c : cases)
+    EXPECT_STREQ(c.text, CPOSIXSignals::StringForSignal(static_cast<CPOSIXSignals::Sig>(c.sig))) << c.sig;
+}
+
+TEST(CPOSIXSignals, CaptureRunsTheFunctionOnce) {
+  CPOSIXSignals signals;
+  jmp_buf jump;
+  int calls = 0;
+  signals.capture(&jump, [&] { ++calls; });
+  EXPECT_EQ(1, calls);
+  signals.capture(nullptr, [&] { ++calls; });
+  EXPECT_EQ(2, calls);
+  signals.capture(&jump, std::function<void()>());  // an empty function is skipped
+}
+
+TEST(CPOSIXSignals, HandlerRunsOutsideSignalContext) {
+  CPOSIXSignals signals;
+  std::atomic<int> received{0};
+  std::atomic<bool> onOtherThread{false};
+  const auto testThread = std::this_thread::get_id();
+  signals.onSignal(CPOSIXSignals::kUSR1, [&](CPOSIXSignals::Sig sig) {
+    onOtherThread = std::this_thread::get_id() != testThread;
+    received = sig;
+  });
+  ASSERT_EQ(0, ::raise(SIGUSR1));
+  ASSERT_TRUE(WaitFor(received));
+  EXPECT_EQ(CPOSIXSignals::kUSR1, received.load());
+  EXPECT_TRUE(onOtherThread.load());
+}
+
+TEST(CPOSIXSignals, FaultInsideCaptureComesBack) {
+  CPOSIXSignals signals;
+  std::atomic<int> received{0};
+  signals.onSignal(CPOSIXSignals::kSEGV, [&](CPOSIXSignals::Sig sig) { received = sig; });
+  jmp_buf jump;
+  volatile bool finished = false;
+  signals.capture(&jump, [&] {
+    ::raise(SIGSEGV);
+    finished = true;
+  });
+  EXPECT_FALSE(finished);
+  ASSERT_TRUE(WaitFor(received));
+  EXPECT_EQ(CPOSIXSignals::kSEGV, received.load());
+}
+
+TEST(CSysLog, LinesAreTextNotFormats) {
+  tqcore::CSysLog first("tq-core-tests");
+  tqcore::CSysLog second("");
+  first.log("probe line %s%s%n");
+  second.log("");
+  first.log(std::string(5000, 'x'));
+}
+
+}  // namespace
