@@ -17,6 +17,7 @@
 
 #include "core_abort.h"
 #include "core_app.h"
+#include "core_framework.h"
 #include "core_os.h"
 #include "core_mpmc_queue.h"
 #include "core_named_thread.h"
@@ -474,6 +475,16 @@ void CCSLogger::SetupDefault(const char* path, uint64_t queueSize, uint64_t mess
   ___ct.logN(nullptr, "VERSION_STRING: %s", CApp::VersionString().c_str());
   ___ct.logN(nullptr, "CONFIGURATION_FILENAME: %s", CApp::ConfigurationFileName().c_str());
   ___ct.logN(nullptr, "ORVANTIS FULL FRAMEWORK REPORT:");
+  const std::string report = CFramework::GetFrameworkInfo();
+  size_t start = 0;
+  while (start < report.size()) {
+    size_t end = report.find('\n', start);
+    if (end == std::string::npos) end = report.size();
+    std::string line = report.substr(start, end - start);
+    std::erase_if(line, [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+    ___ct.logN(nullptr, "%s", line.c_str());
+    start = end + 1;
+  }
 }
 
 }  // namespace tqcore

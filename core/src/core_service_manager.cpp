@@ -9,6 +9,8 @@
 
 #include "core_named_thread.h"
 #include "core_os.h"
+#include "core_service_serdes_properties.h"
+#include "core_service_language_interop.h"
 #include "core_service_logger.h"
 #include "core_service_main_thread_task_scheduler.h"
 #include "core_trace.h"
@@ -38,8 +40,10 @@ std::atomic<bool> gManagerAlive{false};
 // destroyed in the reverse order at exit, before the manager.
 struct SBuiltIns {
   CCSOperatingSystem os;
+  CCSSerDesProperties serdes;
   CCSLogger logger;
   CCSMainThreadTaskScheduler scheduler;
+  CCSLanguageInterop interop;
 };
 
 }  // namespace
@@ -80,7 +84,8 @@ CCoreServiceManager& CCoreServiceManager::GetInstance() {
       gMarker.store(kInitialised);
       gMainThreadId = std::this_thread::get_id();
       gMainTid.store(CCSOperatingSystem::GetCurrentThreadId());
-      CCoreService* order[] = {&builtIns.os, &builtIns.scheduler, &builtIns.logger};
+      CCoreService* order[] = {&builtIns.os, &builtIns.serdes, &builtIns.scheduler, &builtIns.interop,
+                               &builtIns.logger};
       for (CCoreService* service : order) {
         // A failed registration of a built-in service is not handled: it ends the process.
         CExpected<bool> result = manager.registerService(*service);

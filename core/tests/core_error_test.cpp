@@ -208,7 +208,8 @@ TEST(CExpected, GetOnErrorIsABugReport) {
   tqcore::CExpected<int> e = Failing("boom");
   EXPECT_REPORT_COND(e.get(), "Expected is not valid", "isError()");
   ASSERT_EQ(1u, tqtest::Reports().size());
-  EXPECT_EQ("core_expected", tqtest::Reports()[0].module);
+  // Each instantiation of the template has its own module: "core_expected" or a numbered one.
+  EXPECT_EQ(0u, tqtest::Reports()[0].module.rfind("core_expected", 0)) << tqtest::Reports()[0].module;
   EXPECT_STREQ("boom", e.error().messageOnly());
 }
 
