@@ -10,6 +10,7 @@
 #include "core_named_thread.h"
 #include "core_os.h"
 #include "core_service_serdes_properties.h"
+#include "core_service_globals.h"
 #include "core_service_language_interop.h"
 #include "core_service_logger.h"
 #include "core_service_main_thread_task_scheduler.h"
@@ -39,6 +40,7 @@ std::atomic<bool> gManagerAlive{false};
 // The core's built-in services, created right after the manager in this order and
 // destroyed in the reverse order at exit, before the manager.
 struct SBuiltIns {
+  CCSGlobals globals;
   CCSOperatingSystem os;
   CCSSerDesProperties serdes;
   CCSLogger logger;
@@ -84,7 +86,7 @@ CCoreServiceManager& CCoreServiceManager::GetInstance() {
       gMarker.store(kInitialised);
       gMainThreadId = std::this_thread::get_id();
       gMainTid.store(CCSOperatingSystem::GetCurrentThreadId());
-      CCoreService* order[] = {&builtIns.os, &builtIns.serdes, &builtIns.scheduler, &builtIns.interop,
+      CCoreService* order[] = {&builtIns.globals, &builtIns.os, &builtIns.serdes, &builtIns.scheduler, &builtIns.interop,
                                &builtIns.logger};
       for (CCoreService* service : order) {
         // A failed registration of a built-in service is not handled: it ends the process.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core_app.h"
+#include "core_service_globals.h"
 #include "core_service_logger.h"
 #include "core_service_main_thread_task_scheduler.h"
 #include "core_service_manager.h"
@@ -56,12 +57,38 @@ int FreshApplicationRecord() {
   return 0;
 }
 
+// Saves two globals to the default file of the application "Viewer", or reads them back.
+int Globals(bool save) {
+  tqcore::CApp::SetName("Viewer");
+  auto& globals = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSGlobals>();
+  if (save) {
+    globals.set<int32_t>("count", 42);
+    globals.set<std::string>("greeting", "hello");
+    auto saved = globals.save("");
+    if (saved.isError()) {
+      std::fprintf(stderr, "%s\n", saved.error().message());
+      return 4;
+    }
+    return 0;
+  }
+  auto loaded = globals.load("");
+  if (loaded.isError()) {
+    std::fprintf(stderr, "%s\n", loaded.error().message());
+    return 5;
+  }
+  std::printf("count=%d greeting=%s\n", globals.get<int32_t>("count", -1),
+              globals.get<std::string>("greeting", "").c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "exit" && argc > 2) return UseServices(argv[2]);
   if (mode == "app") return FreshApplicationRecord();
+  if (mode == "globals-save") return Globals(true);
+  if (mode == "globals-load") return Globals(false);
   std::fprintf(stderr, "usage: %s exit <log> | app\n", argv[0]);
   return 2;
 }
