@@ -15,3 +15,15 @@ class TQCORE_API CCoreService {
 };
 
 }  // namespace tqcore
+
+// First check of an operation of an object with a private implementation: without one, the
+// bug report "Implementation is NULL", then the given result (used in sources that include
+// core_abort.h and open a trace scope).
+#define TQ_SERVICE_NEED_IMPL(...)                                                                       \
+  do {                                                                                                  \
+    if (nullptr == m_pImpl) {                                                                           \
+      ::tqcore::CAbort::GetInstance().bug("nullptr == m_pImpl", "Implementation is NULL", __LINE__,       \
+                                          ___ct.modName(), ___ct.funName() ? ___ct.funName() : "");     \
+      return __VA_ARGS__;                                                                               \
+    }                                                                                                   \
+  } while (0)

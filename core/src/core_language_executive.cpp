@@ -7,17 +7,10 @@
 #include "core_buffer_heap.h"
 #include "core_buffer_writer.h"
 #include "core_properties.h"
+#include "core_service.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_language_executive");
-
-#define TQ_LE_NEED_IMPL(...)                                  \
-  do {                                                        \
-    if (nullptr == m_pImpl) {                                 \
-      TQ_BUG("nullptr == m_pImpl", "Implementation is NULL"); \
-      return __VA_ARGS__;                                     \
-    }                                                         \
-  } while (0)
 
 namespace tqcore {
 
@@ -59,25 +52,25 @@ const char* CLanguageExecutive::StatusToString(Status status) {
 
 bool CLanguageExecutive::isNIL() const {
   TQ_TRACE_SCOPE("tqcore::CLanguageExecutive::isNIL");
-  TQ_LE_NEED_IMPL(true);
+  TQ_SERVICE_NEED_IMPL(true);
   return m_pImpl->nil;
 }
 
 void CLanguageExecutive::setNIL(bool nil) {
   TQ_TRACE_SCOPE("tqcore::CLanguageExecutive::setNIL");
-  TQ_LE_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   m_pImpl->nil = nil;
 }
 
 std::string CLanguageExecutive::filename() const {
   TQ_TRACE_SCOPE("tqcore::CLanguageExecutive::filename");
-  TQ_LE_NEED_IMPL(std::string());
+  TQ_SERVICE_NEED_IMPL(std::string());
   return m_pImpl->filename;
 }
 
 void CLanguageExecutive::clearFilename() {
   TQ_TRACE_SCOPE("tqcore::CLanguageExecutive::clearFilename");
-  TQ_LE_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   m_pImpl->filename.clear();
 }
 
@@ -106,7 +99,7 @@ const CProperties& CLanguageExecutive::properties() const {
 
 CExpected<bool> CLanguageExecutive::load(const CBuffer& buffer) {
   TQ_TRACE_SCOPE("tqcore::CLanguageExecutive::load");
-  TQ_LE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   if (buffer.isNIL()) return TQ_ERROR("NIL buffer as input");
   m_pImpl->code = CHeapBuffer::FromBuffer(buffer, 0, ___ct, __LINE__);
   if (m_pImpl->code.isNIL()) return TQ_ERROR("Allocation error");
@@ -117,7 +110,7 @@ CExpected<bool> CLanguageExecutive::load(const CBuffer& buffer) {
 
 CExpected<bool> CLanguageExecutive::loadFromFile(const std::string& filename) {
   TQ_TRACE_SCOPE("tqcore::CLanguageExecutive::loadFromFile");
-  TQ_LE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   m_pImpl->filename = filename;
   if (filename.empty()) return TQ_ERROR("Empty filename");
   CDiskBuffer disk;
@@ -131,7 +124,7 @@ CExpected<bool> CLanguageExecutive::loadFromFile(const std::string& filename) {
 
 CExpected<uint64_t> CLanguageExecutive::runFromFile(const std::string& filename, RunMode mode) {
   TQ_TRACE_SCOPE("tqcore::CLanguageExecutive::runFromFile");
-  TQ_LE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   m_pImpl->filename = filename;
   if (filename.empty()) return TQ_ERROR("Empty filename");
   clearInternalBuffers();
@@ -142,7 +135,7 @@ CExpected<uint64_t> CLanguageExecutive::runFromFile(const std::string& filename,
 
 CExpected<uint64_t> CLanguageExecutive::runFromString(const std::string& code, RunMode mode) {
   TQ_TRACE_SCOPE("tqcore::CLanguageExecutive::runFromString");
-  TQ_LE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   m_pImpl->filename.clear();
   if (code.empty()) return TQ_ERROR("Empty string as input");
   clearInternalBuffers();
@@ -153,7 +146,7 @@ CExpected<uint64_t> CLanguageExecutive::runFromString(const std::string& code, R
 
 void CLanguageExecutive::clearInternalBuffers() {
   TQ_TRACE_SCOPE("tqcore::CLanguageExecutive::clearInternalBuffers");
-  TQ_LE_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   if (m_pImpl->code.isNIL()) return;
   CBufferWriter writer(m_pImpl->code);
   writer.clear();

@@ -17,14 +17,6 @@
 
 TQ_TRACE_MODULE("core_service_globals");
 
-#define TQ_GLOBALS_NEED_IMPL(...)                             \
-  do {                                                        \
-    if (nullptr == m_pImpl) {                                 \
-      TQ_BUG("nullptr == m_pImpl", "Implementation is NULL"); \
-      return __VA_ARGS__;                                     \
-    }                                                         \
-  } while (0)
-
 namespace tqcore {
 
 namespace detail {
@@ -86,7 +78,7 @@ std::string CCSGlobals::DefaultPath() {
 
 CExpected<bool> CCSGlobals::load(const std::string& path) {
   TQ_TRACE_SCOPE("tqcore::CCSGlobals::load");
-  TQ_GLOBALS_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   const std::string file = path.empty() ? DefaultPath() : path;
   CCSSerDesProperties serdes;
   return serdes.load(file.c_str(), m_pImpl->properties);
@@ -94,7 +86,7 @@ CExpected<bool> CCSGlobals::load(const std::string& path) {
 
 CExpected<bool> CCSGlobals::save(const std::string& path) {
   TQ_TRACE_SCOPE("tqcore::CCSGlobals::save");
-  TQ_GLOBALS_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   std::string file = path;
   if (file.empty()) {
     file = DefaultPath();
@@ -106,13 +98,13 @@ CExpected<bool> CCSGlobals::save(const std::string& path) {
 
 bool CCSGlobals::contains(const std::string& key) const {
   TQ_TRACE_SCOPE("tqcore::CCSGlobals::contains");
-  TQ_GLOBALS_NEED_IMPL(false);
+  TQ_SERVICE_NEED_IMPL(false);
   return m_pImpl->properties.contains(key);
 }
 
 void CCSGlobals::enumerateKeys(const std::function<void(const std::string&)>& visitor) const {
   TQ_TRACE_SCOPE("tqcore::CCSGlobals::enumerateKeys");
-  TQ_GLOBALS_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   std::vector<std::pair<std::string, uint32_t>> keys;
   m_pImpl->properties.keys(keys);
   for (const auto& key : keys) {
@@ -123,7 +115,7 @@ void CCSGlobals::enumerateKeys(const std::function<void(const std::string&)>& vi
 
 void CCSGlobals::enumerateActiveProperties(const std::function<void(const std::string&)>& visitor) const {
   TQ_TRACE_SCOPE("tqcore::CCSGlobals::enumerateActiveProperties");
-  TQ_GLOBALS_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   for (const auto& entry : m_pImpl->active) {
     if (visitor) visitor(entry.first);
     else ___ct.logN(nullptr, "GLOBALS: ActiveProperty %s (type=%s)", entry.first.c_str(), entry.second.type.c_str());
@@ -132,7 +124,7 @@ void CCSGlobals::enumerateActiveProperties(const std::function<void(const std::s
 
 bool CCSGlobals::isActiveProperty(const std::string& name) const {
   TQ_TRACE_SCOPE("tqcore::CCSGlobals::isActiveProperty");
-  TQ_GLOBALS_NEED_IMPL(false);
+  TQ_SERVICE_NEED_IMPL(false);
   if (contains(name)) return false;
   return m_pImpl->active.count(name) != 0;
 }
@@ -140,7 +132,7 @@ bool CCSGlobals::isActiveProperty(const std::string& name) const {
 CExpected<bool> CCSGlobals::create(const std::string& name, const std::string& type, const Getter& getter,
                                    const Setter& setter) {
   TQ_TRACE_SCOPE("tqcore::CCSGlobals::create");
-  TQ_GLOBALS_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   if (name.empty()) return TQ_ERROR("Name is empty");
   if (type.empty()) return TQ_ERROR("Type is empty");
   if (!getter) return TQ_ERROR("Getter cannot be NIL");
@@ -164,21 +156,32 @@ CProperties& CCSGlobals::properties() {
 
 const CProperties& CCSGlobals::properties() const { return const_cast<CCSGlobals*>(this)->properties(); }
 
-CExpected<CHeapBuffer> CCSGlobals::getActiveProperty(const std::string& name, const std::string& type) {
-  TQ_TRACE_SCOPE("tqcore::CCSGlobals::getActiveProperty");
-  TQ_GLOBALS_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
-  if (contains(name)) return TQ_ERROR(Message("\"%s\" is a normal property", name.c_str()));
-  auto it = m_pImpl->active.find(name);
-  if (it == m_pImpl->active.end())
-    return TQ_ERROR(Message("Active property \"%s\" not found (did you create it?)", name.c_str()));
+// The record of an active property for a caller of the given type, or why there is none;
+// errors are made in the caller's scope.
+CExpected<SActiveProperty> Lookup(const CCoreTrace& ct, bool isNormal,
+                                  const std::unordered_map<std::string, SActiveProperty>& active,
+                                  const std::string& name, const std::string& type) {
+  if (isNormal) return TQ_ERROR_AT(ct, __LINE__, Message("\"%s\" is a normal property", name.c_str()));
+  auto it = active.find(name);
+  if (it == active.end())
+    return TQ_ERROR_AT(ct, __LINE__, Message("Active property \"%s\" not found (did you create it?)", name.c_str()));
   const SActiveProperty aph = it->second;
   const std::string& n = name;
-  TQ_BUG_IF(aph.name != n, "Name mismatch is IMPOSSIBLE!");
+  TQ_BUG_IF_AT(ct, __LINE__, aph.name != n, "Name mismatch is IMPOSSIBLE!");
   if (aph.type != type)
-    return TQ_ERROR(Message("Type mismatch for \"%s\" (yours is %s, registered is %s)", name.c_str(), type.c_str(),
-                            aph.type.c_str()));
-  if (!aph.getter) return TQ_ERROR(Message("No getter for \"%s\"", name.c_str()));
-  auto value = aph.getter(name, type);
+    return TQ_ERROR_AT(ct, __LINE__,
+                       Message("Type mismatch for \"%s\" (yours is %s, registered is %s)", name.c_str(),
+                               type.c_str(), aph.type.c_str()));
+  return aph;
+}
+
+CExpected<CHeapBuffer> CCSGlobals::getActiveProperty(const std::string& name, const std::string& type) {
+  TQ_TRACE_SCOPE("tqcore::CCSGlobals::getActiveProperty");
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  auto aph = Lookup(___ct, contains(name), m_pImpl->active, name, type);
+  if (aph.isError()) return aph.error();
+  if (!aph.get().getter) return TQ_ERROR(Message("No getter for \"%s\"", name.c_str()));
+  auto value = aph.get().getter(name, type);
   if (value.isError()) return value.error();
   return CHeapBuffer(value.get());
 }
@@ -186,19 +189,11 @@ CExpected<CHeapBuffer> CCSGlobals::getActiveProperty(const std::string& name, co
 CExpected<uint64_t> CCSGlobals::setActiveProperty(const std::string& name, const std::string& type,
                                                   const CBuffer& value) {
   TQ_TRACE_SCOPE("tqcore::CCSGlobals::setActiveProperty");
-  TQ_GLOBALS_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
-  if (contains(name)) return TQ_ERROR(Message("\"%s\" is a normal property", name.c_str()));
-  auto it = m_pImpl->active.find(name);
-  if (it == m_pImpl->active.end())
-    return TQ_ERROR(Message("Active property \"%s\" not found (did you create it?)", name.c_str()));
-  const SActiveProperty aph = it->second;
-  const std::string& n = name;
-  TQ_BUG_IF(aph.name != n, "Name mismatch is IMPOSSIBLE!");
-  if (aph.type != type)
-    return TQ_ERROR(Message("Type mismatch for \"%s\" (yours is %s, registered is %s)", name.c_str(), type.c_str(),
-                            aph.type.c_str()));
-  if (!aph.setter) return TQ_ERROR(Message("No setter for \"%s\"", name.c_str()));
-  return aph.setter(name, type, value);
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  auto aph = Lookup(___ct, contains(name), m_pImpl->active, name, type);
+  if (aph.isError()) return aph.error();
+  if (!aph.get().setter) return TQ_ERROR(Message("No setter for \"%s\"", name.c_str()));
+  return aph.get().setter(name, type, value);
 }
 
 }  // namespace tqcore

@@ -9,14 +9,6 @@
 
 TQ_TRACE_MODULE("core_service_language_interop");
 
-#define TQ_LI_NEED_IMPL(...)                                  \
-  do {                                                        \
-    if (nullptr == m_pImpl) {                                 \
-      TQ_BUG("nullptr == m_pImpl", "Implementation is NULL"); \
-      return __VA_ARGS__;                                     \
-    }                                                         \
-  } while (0)
-
 namespace tqcore {
 
 namespace {
@@ -66,7 +58,7 @@ CCSLanguageInterop::~CCSLanguageInterop() {
 
 CLanguageExecutive& CCSLanguageInterop::languageExecutiveByName(const std::string& name) {
   TQ_TRACE_SCOPE("tqcore::CCSLanguageInterop::languageExecutiveByName");
-  TQ_LI_NEED_IMPL(NilExecutive());
+  TQ_SERVICE_NEED_IMPL(NilExecutive());
   if (name.empty()) return NilExecutive();
   auto it = m_pImpl->m_mapExecutives.find(name);
   if (it == m_pImpl->m_mapExecutives.end()) return NilExecutive();
@@ -81,14 +73,14 @@ CLanguageExecutive& CCSLanguageInterop::languageExecutiveByName(const std::strin
 uint64_t CCSLanguageInterop::enumerateLanguageExecutives(std::vector<std::string>& names) const {
   TQ_TRACE_SCOPE("tqcore::CCSLanguageInterop::enumerateLanguageExecutives");
   names.clear();
-  TQ_LI_NEED_IMPL(0);
+  TQ_SERVICE_NEED_IMPL(0);
   for (const auto& entry : m_pImpl->m_mapExecutives) names.push_back(entry.first);
   return names.size();
 }
 
 CExpected<bool> CCSLanguageInterop::languageExecutiveRegister(CLanguageExecutive& executive) {
   TQ_TRACE_SCOPE("tqcore::CCSLanguageInterop::languageExecutiveRegister");
-  TQ_LI_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   const std::string name = executive.name();
   if (executive.isNIL()) return TQ_ERROR(CError::ErrorFormat("\"%s\" is NIL", name.c_str()));
   if (!m_pImpl->m_mapExecutives.emplace(name, &executive).second)
@@ -100,7 +92,7 @@ CExpected<bool> CCSLanguageInterop::languageExecutiveRegister(CLanguageExecutive
 
 CExpected<bool> CCSLanguageInterop::languageExecutiveUnregister(const std::string& name) {
   TQ_TRACE_SCOPE("tqcore::CCSLanguageInterop::languageExecutiveUnregister");
-  TQ_LI_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   if (name.empty()) return TQ_ERROR("Empty string as input");
   auto it = m_pImpl->m_mapExecutives.find(name);
   if (it == m_pImpl->m_mapExecutives.end())
@@ -119,13 +111,13 @@ CExpected<bool> CCSLanguageInterop::languageExecutiveUnregister(const std::strin
 
 bool CCSLanguageInterop::exists(const std::string& name) const {
   TQ_TRACE_SCOPE("tqcore::CCSLanguageInterop::exists");
-  TQ_LI_NEED_IMPL(false);
+  TQ_SERVICE_NEED_IMPL(false);
   return !name.empty() && m_pImpl->m_mapExecutives.count(name) != 0;
 }
 
 void CCSLanguageInterop::shutdown() {
   TQ_TRACE_SCOPE("tqcore::CCSLanguageInterop::shutdown");
-  TQ_LI_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   std::vector<std::string> names;
   enumerateLanguageExecutives(names);
   for (const auto& name : names) languageExecutiveByName(name).shutdown();

@@ -26,14 +26,6 @@
 
 TQ_TRACE_MODULE("core_service_logger");
 
-#define TQ_LOGGER_NEED_IMPL(...)                                           \
-  do {                                                                     \
-    if (nullptr == m_pImpl) {                                              \
-      TQ_BUG("nullptr == m_pImpl", "Implementation is NULL");              \
-      return __VA_ARGS__;                                                  \
-    }                                                                      \
-  } while (0)
-
 namespace tqcore {
 
 namespace {
@@ -231,7 +223,7 @@ uint64_t CCSLogger::PoolCellCount(uint64_t queueSize) {
 
 bool CCSLogger::open(const char* path, uint64_t queueSize, uint64_t messageSize) {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::open");
-  TQ_LOGGER_NEED_IMPL(false);
+  TQ_SERVICE_NEED_IMPL(false);
   Impl& impl = *m_pImpl;
   // Producers stop first and the queued records are written before the blocks go away.
   impl.paused.store(1);
@@ -285,7 +277,7 @@ void CCSLogger::reset() {
 
 void CCSLogger::flush() {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::flush");
-  TQ_LOGGER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   Impl& impl = *m_pImpl;
   impl.disabled.store(1);
   if (impl.running.load() == 0) return;
@@ -299,19 +291,19 @@ void CCSLogger::flush() {
 
 const char* CCSLogger::resource() const {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::resource");
-  TQ_LOGGER_NEED_IMPL(nullptr);
+  TQ_SERVICE_NEED_IMPL(nullptr);
   return m_pImpl->resource.c_str();
 }
 
 void CCSLogger::monitor() {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::monitor");
-  TQ_LOGGER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
 }
 
 std::pair<CLogItem*, char*> CCSLogger::askForItem(const CCoreTrace& trace, const CCoreTraceModule& module,
                                                   uint8_t level) {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::askForItem");
-  TQ_LOGGER_NEED_IMPL(std::pair<CLogItem*, char*>(nullptr, nullptr));
+  TQ_SERVICE_NEED_IMPL(std::pair<CLogItem*, char*>(nullptr, nullptr));
   Impl& impl = *m_pImpl;
   Impl::Queue* q = impl.pool.load();
   if (impl.paused.load() != 0 || impl.disabled.load() != 0 || q == nullptr) return {nullptr, nullptr};
@@ -333,7 +325,7 @@ std::pair<CLogItem*, char*> CCSLogger::askForItem(const CCoreTrace& trace, const
 
 void CCSLogger::enqueueForLogging(CLogItem* pLogItem) {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::enqueueForLogging");
-  TQ_LOGGER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   if (nullptr == pLogItem) {
     TQ_BUG("nullptr == pLogItem", "Log item pointer is NULL");
     return;
@@ -353,7 +345,7 @@ void CCSLogger::enqueueForLogging(CLogItem* pLogItem) {
 
 void CCSLogger::setLevel(uint8_t level) {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::setLevel");
-  TQ_LOGGER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   ___ct.logN(nullptr, "LOG-LEVEL changed from %s to %s", TqGetLevelString(m_pImpl->minLevel.load()),
              TqGetLevelString(level));
   m_pImpl->minLevel.store(level);
@@ -361,25 +353,25 @@ void CCSLogger::setLevel(uint8_t level) {
 
 uint8_t CCSLogger::level() const {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::level");
-  TQ_LOGGER_NEED_IMPL(0);
+  TQ_SERVICE_NEED_IMPL(0);
   return m_pImpl->minLevel.load();
 }
 
 void CCSLogger::setDisabled(bool disabled) {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::setDisabled");
-  TQ_LOGGER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   m_pImpl->disabled.store(disabled ? 1 : 0);
 }
 
 bool CCSLogger::isDisabled() const {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::isDisabled");
-  TQ_LOGGER_NEED_IMPL(true);
+  TQ_SERVICE_NEED_IMPL(true);
   return m_pImpl->disabled.load() != 0;
 }
 
 void CCSLogger::setFormatter(const Formatter& formatter) {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::setFormatter");
-  TQ_LOGGER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   ___ct.logN(nullptr, "Message formatter changed");
   std::lock_guard<std::mutex> guard(m_pImpl->outLock);
   m_pImpl->formatter = formatter;
@@ -387,26 +379,26 @@ void CCSLogger::setFormatter(const Formatter& formatter) {
 
 CCSLogger::Formatter CCSLogger::formatter() const {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::formatter");
-  TQ_LOGGER_NEED_IMPL(Formatter());
+  TQ_SERVICE_NEED_IMPL(Formatter());
   std::lock_guard<std::mutex> guard(m_pImpl->outLock);
   return m_pImpl->formatter;
 }
 
 void CCSLogger::setLogFilenameStrategy(const LogFilenameStrategy& strategy) {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::setLogFilenameStrategy");
-  TQ_LOGGER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   m_pImpl->strategy = strategy;
 }
 
 CCSLogger::LogFilenameStrategy CCSLogger::logFilenameStrategy() const {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::logFilenameStrategy");
-  TQ_LOGGER_NEED_IMPL(LogFilenameStrategy());
+  TQ_SERVICE_NEED_IMPL(LogFilenameStrategy());
   return m_pImpl->strategy;
 }
 
 void CCSLogger::setStdStream(FILE* stream) {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::setStdStream");
-  TQ_LOGGER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   ___ct.logN(nullptr, "Output stream changed");
   std::lock_guard<std::mutex> guard(m_pImpl->outLock);
   m_pImpl->stream = stream;
@@ -414,26 +406,26 @@ void CCSLogger::setStdStream(FILE* stream) {
 
 FILE* CCSLogger::currentStdStream() const {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::currentStdStream");
-  TQ_LOGGER_NEED_IMPL(nullptr);
+  TQ_SERVICE_NEED_IMPL(nullptr);
   std::lock_guard<std::mutex> guard(m_pImpl->outLock);
   return m_pImpl->stream;
 }
 
 void CCSLogger::setTextLogFileMaxSize(uint64_t size) {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::setTextLogFileMaxSize");
-  TQ_LOGGER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   m_pImpl->maxSize = size;
 }
 
 uint64_t CCSLogger::textLogFileMaxSize() const {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::textLogFileMaxSize");
-  TQ_LOGGER_NEED_IMPL(0);
+  TQ_SERVICE_NEED_IMPL(0);
   return m_pImpl->maxSize;
 }
 
 void CCSLogger::loggerThreadStop() {
   TQ_TRACE_SCOPE("tqcore::CCSLogger::loggerThreadStop");
-  TQ_LOGGER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   m_pImpl->stopRequest.store(1);
 }
 

@@ -9,14 +9,6 @@
 
 TQ_TRACE_MODULE("core_service_low_priority_scheduler");
 
-#define TQ_LPS_NEED_IMPL(...)                                 \
-  do {                                                        \
-    if (nullptr == m_pImpl) {                                 \
-      TQ_BUG("nullptr == m_pImpl", "Implementation is NULL"); \
-      return __VA_ARGS__;                                     \
-    }                                                         \
-  } while (0)
-
 namespace tqcore {
 
 struct CCSLowPriorityScheduler::Impl {
@@ -35,7 +27,7 @@ CCSLowPriorityScheduler::~CCSLowPriorityScheduler() {
 
 CExpected<bool> CCSLowPriorityScheduler::registerTask(const char* pStrTaskID, const std::function<void()>& cb) {
   TQ_TRACE_SCOPE("tqcore::CCSLowPriorityScheduler::registerTask");
-  TQ_LPS_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   if (nullptr == pStrTaskID) {
     TQ_BUG("nullptr == pStrTaskID", "TaskID cannot be NULL");
     return TQ_ERROR("TaskID cannot be NULL");
@@ -50,7 +42,7 @@ CExpected<bool> CCSLowPriorityScheduler::registerTask(const char* pStrTaskID, co
 
 CExpected<bool> CCSLowPriorityScheduler::unregisterTask(const char* pStrTaskID) {
   TQ_TRACE_SCOPE("tqcore::CCSLowPriorityScheduler::unregisterTask");
-  TQ_LPS_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   if (nullptr == pStrTaskID) {
     TQ_BUG("nullptr == pStrTaskID", "TaskID cannot be NULL");
     return TQ_ERROR("TaskID cannot be NULL");
@@ -61,14 +53,14 @@ CExpected<bool> CCSLowPriorityScheduler::unregisterTask(const char* pStrTaskID) 
 
 void CCSLowPriorityScheduler::enumerateTasks(const std::function<void(const char*)>& callback) const {
   TQ_TRACE_SCOPE("tqcore::CCSLowPriorityScheduler::enumerateTasks");
-  TQ_LPS_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   if (!callback) return;
   for (const auto& task : m_pImpl->m_mapTasks) callback(task.first.c_str());
 }
 
 void CCSLowPriorityScheduler::monitor() {
   TQ_TRACE_SCOPE("tqcore::CCSLowPriorityScheduler::monitor");
-  TQ_LPS_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   for (auto& task : m_pImpl->m_mapTasks) task.second();
 }
 

@@ -23,14 +23,6 @@
 
 TQ_TRACE_MODULE("core_service_main_thread_task_scheduler");
 
-#define TQ_MTTS_NEED_IMPL(...)                                \
-  do {                                                        \
-    if (nullptr == m_pImpl) {                                 \
-      TQ_BUG("nullptr == m_pImpl", "Implementation is NULL"); \
-      return __VA_ARGS__;                                     \
-    }                                                         \
-  } while (0)
-
 namespace tqcore {
 
 namespace {
@@ -135,7 +127,7 @@ CCSMainThreadTaskScheduler::~CCSMainThreadTaskScheduler() {
 
 void CCSMainThreadTaskScheduler::monitor() {
   TQ_TRACE_SCOPE("tqcore::CCSMainThreadTaskScheduler::monitor");
-  TQ_MTTS_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   Impl& impl = *m_pImpl;
   impl.monitorStarted.store(1);
 
@@ -185,7 +177,7 @@ void CCSMainThreadTaskScheduler::monitor() {
 
 CExpected<bool> CCSMainThreadTaskScheduler::trySchedule(const Task& task) {
   TQ_TRACE_SCOPE("tqcore::CCSMainThreadTaskScheduler::trySchedule");
-  TQ_MTTS_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   if (task.name.empty()) return TQ_ERROR("Task with empty name");
   if (!task.fn) return TQ_ERROR("Task with empty functor");
   if (!m_pImpl->qAdd.tryPush(task)) return TQ_ERROR("Could not enqueue task");
@@ -194,7 +186,7 @@ CExpected<bool> CCSMainThreadTaskScheduler::trySchedule(const Task& task) {
 
 void CCSMainThreadTaskScheduler::schedule(const Task& task) {
   TQ_TRACE_SCOPE("tqcore::CCSMainThreadTaskScheduler::schedule");
-  TQ_MTTS_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   TQ_BUG_IF(task.name.empty(), "Task with empty name");
   TQ_BUG_IF(!task.fn, "Task with empty functor");
   if (task.name.empty() || !task.fn) return;
@@ -219,7 +211,7 @@ void CCSMainThreadTaskScheduler::schedule(const Task& task) {
 
 CExpected<bool> CCSMainThreadTaskScheduler::remove(const std::string& name) {
   TQ_TRACE_SCOPE("tqcore::CCSMainThreadTaskScheduler::remove");
-  TQ_MTTS_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   if (name.empty()) return TQ_ERROR("Empty name");
   if (!m_pImpl->removal.insert(name).second) return TQ_ERROR("Already scheduled for removal");
   return true;
@@ -227,7 +219,7 @@ CExpected<bool> CCSMainThreadTaskScheduler::remove(const std::string& name) {
 
 void CCSMainThreadTaskScheduler::enumerate(const std::function<void(Task&)>& fn) {
   TQ_TRACE_SCOPE("tqcore::CCSMainThreadTaskScheduler::enumerate");
-  TQ_MTTS_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   m_pImpl->enumFn = fn;
 }
 

@@ -18,14 +18,6 @@
 
 TQ_TRACE_MODULE("core_service_manager");
 
-#define TQ_MANAGER_NEED_IMPL(...)                             \
-  do {                                                        \
-    if (nullptr == m_pImpl) {                                 \
-      TQ_BUG("nullptr == m_pImpl", "Implementation is NULL"); \
-      return __VA_ARGS__;                                     \
-    }                                                         \
-  } while (0)
-
 namespace tqcore {
 
 namespace {
@@ -105,7 +97,7 @@ CCoreServiceManager& CCoreServiceManager::GetInstance() {
 
 CExpected<bool> CCoreServiceManager::registerService(CCoreService& service) {
   TQ_TRACE_SCOPE("tqcore::CCoreServiceManager::registerService");
-  TQ_MANAGER_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   const char* key = service.type();
   std::unique_lock<std::shared_mutex> guard(m_pImpl->lock);
   if (m_pImpl->services.count(key) != 0) {
@@ -118,7 +110,7 @@ CExpected<bool> CCoreServiceManager::registerService(CCoreService& service) {
 
 CExpected<bool> CCoreServiceManager::unregisterService(const char* type) {
   TQ_TRACE_SCOPE("tqcore::CCoreServiceManager::unregisterService");
-  TQ_MANAGER_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
   std::unique_lock<std::shared_mutex> guard(m_pImpl->lock);
   auto it = type ? m_pImpl->services.find(type) : m_pImpl->services.end();
   if (it == m_pImpl->services.end()) {
@@ -131,7 +123,7 @@ CExpected<bool> CCoreServiceManager::unregisterService(const char* type) {
 
 bool CCoreServiceManager::exists(const char* type) const {
   TQ_TRACE_SCOPE("tqcore::CCoreServiceManager::exists");
-  TQ_MANAGER_NEED_IMPL(false);
+  TQ_SERVICE_NEED_IMPL(false);
   if (type == nullptr) return false;
   std::shared_lock<std::shared_mutex> guard(m_pImpl->lock);
   return m_pImpl->services.count(type) != 0;
@@ -139,7 +131,7 @@ bool CCoreServiceManager::exists(const char* type) const {
 
 void CCoreServiceManager::enumerateServices(const std::function<void(CCoreService&)>& visitor) const {
   TQ_TRACE_SCOPE("tqcore::CCoreServiceManager::enumerateServices");
-  TQ_MANAGER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   if (!visitor) return;
   std::shared_lock<std::shared_mutex> guard(m_pImpl->lock);
   for (auto& entry : m_pImpl->services) visitor(*entry.second);
@@ -147,7 +139,7 @@ void CCoreServiceManager::enumerateServices(const std::function<void(CCoreServic
 
 CCoreService* CCoreServiceManager::serviceByType(const char* type) const {
   TQ_TRACE_SCOPE("tqcore::CCoreServiceManager::serviceByType");
-  TQ_MANAGER_NEED_IMPL(nullptr);
+  TQ_SERVICE_NEED_IMPL(nullptr);
   if (type == nullptr) return nullptr;
   std::shared_lock<std::shared_mutex> guard(m_pImpl->lock);
   auto it = m_pImpl->services.find(type);

@@ -17,14 +17,6 @@
 
 TQ_TRACE_MODULE("core_service_notifier");
 
-#define TQ_NOTIFIER_NEED_IMPL(...)                            \
-  do {                                                        \
-    if (nullptr == m_pImpl) {                                 \
-      TQ_BUG("nullptr == m_pImpl", "Implementation is NULL"); \
-      return __VA_ARGS__;                                     \
-    }                                                         \
-  } while (0)
-
 namespace tqcore {
 
 const char* const CCSNotifier::kSENDER_ID = "tqcore::CCSNotifier";
@@ -33,6 +25,14 @@ const char* const CCSNotifier::kEV_UNSUBSCRIBED = "NotifierUns";
 
 namespace {
 constexpr uint64_t kAlertSize = 8192;
+
+// The bug reports of subscribe and unsubscribe for a missing argument; false when one is missing.
+bool ArgumentsGiven(const CCoreTrace& ct, const char* pStrEvent, const char* pStrSubscriberID) {
+  TQ_BUG_IF_AT(ct, __LINE__, nullptr == pStrEvent, "Event cannot be NULL");
+  if (nullptr == pStrEvent) return false;
+  TQ_BUG_IF_AT(ct, __LINE__, nullptr == pStrSubscriberID, "Subscriber cannot be NULL");
+  return nullptr != pStrSubscriberID;
+}
 
 struct SSubscriber {
   std::string id;
@@ -63,7 +63,7 @@ CCSNotifier::~CCSNotifier() {
 
 void CCSNotifier::notify(const char* pStrSender, const char* pStrEvent, const CBuffer& payload) {
   TQ_TRACE_SCOPE("tqcore::CCSNotifier::notify");
-  TQ_NOTIFIER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   if (nullptr == pStrEvent) {
     TQ_BUG("nullptr == pStrEvent", "Event cannot be NULL");
     return;
@@ -87,20 +87,13 @@ void CCSNotifier::notify(const char* pStrSender, const char* pStrEvent, const CB
 
 void CCSNotifier::monitor(CSharedQueue&) {
   TQ_TRACE_SCOPE("tqcore::CCSNotifier::monitor");
-  TQ_NOTIFIER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
 }
 
 CExpected<bool> CCSNotifier::subscribe(const char* pStrEvent, const char* pStrSubscriberID, const Callback& callback) {
   TQ_TRACE_SCOPE("tqcore::CCSNotifier::subscribe");
-  TQ_NOTIFIER_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
-  if (nullptr == pStrEvent) {
-    TQ_BUG("nullptr == pStrEvent", "Event cannot be NULL");
-    return TQ_ERROR("Event cannot be NULL");
-  }
-  if (nullptr == pStrSubscriberID) {
-    TQ_BUG("nullptr == pStrSubscriberID", "Subscriber cannot be NULL");
-    return TQ_ERROR("Subscriber cannot be NULL");
-  }
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  if (!ArgumentsGiven(___ct, pStrEvent, pStrSubscriberID)) return TQ_ERROR("Missing event or subscriber");
   auto it = m_pImpl->events.find(pStrEvent);
   if (it == m_pImpl->events.end()) {
     m_pImpl->events[pStrEvent].push_back({pStrSubscriberID, callback});
@@ -121,15 +114,8 @@ CExpected<bool> CCSNotifier::subscribe(const char* pStrEvent, const char* pStrSu
 
 CExpected<bool> CCSNotifier::unsubscribe(const char* pStrEvent, const char* pStrSubscriberID) {
   TQ_TRACE_SCOPE("tqcore::CCSNotifier::unsubscribe");
-  TQ_NOTIFIER_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
-  if (nullptr == pStrEvent) {
-    TQ_BUG("nullptr == pStrEvent", "Event cannot be NULL");
-    return TQ_ERROR("Event cannot be NULL");
-  }
-  if (nullptr == pStrSubscriberID) {
-    TQ_BUG("nullptr == pStrSubscriberID", "Subscriber cannot be NULL");
-    return TQ_ERROR("Subscriber cannot be NULL");
-  }
+  TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
+  if (!ArgumentsGiven(___ct, pStrEvent, pStrSubscriberID)) return TQ_ERROR("Missing event or subscriber");
   auto it = m_pImpl->events.find(pStrEvent);
   bool removed = false;
   if (it != m_pImpl->events.end()) {
@@ -153,7 +139,7 @@ CExpected<bool> CCSNotifier::unsubscribe(const char* pStrEvent, const char* pStr
 
 void CCSNotifier::enumerateSubscribers(const std::function<void(const char*)>& visitor) const {
   TQ_TRACE_SCOPE("tqcore::CCSNotifier::enumerateSubscribers");
-  TQ_NOTIFIER_NEED_IMPL();
+  TQ_SERVICE_NEED_IMPL();
   if (!visitor) return;
   char text[512];
   for (const auto& event : m_pImpl->events)

@@ -41,8 +41,6 @@ struct SLive {
   }
 };
 
-std::string TypeOf(const char* t) { return t; }
-
 TEST(CCSGlobals, CreateChecksInOrder) {
   CCSGlobals globals;
   SLive<int> live;
