@@ -13,7 +13,7 @@
 
 #include "core_abort.h"
 #include "core_app.h"
-#include "core_console_sink.h"
+#include "core_console.h"
 #include "core_format.h"
 #include "core_os.h"
 #include "core_mpmc_queue.h"
@@ -192,7 +192,7 @@ void CCSMainThreadTaskScheduler::schedule(const Task& task) {
   if (task.name.empty() || !task.fn) return;
   if (CCSOperatingSystem::GetCurrentThreadId() == m_pImpl->ownerTid) {
     auto result = trySchedule(task);
-    if (result.isError()) detail::ConsoleErrorLine(result.error().messageOnly());
+    if (result.isError()) CConsole::GetInstance().perr("%s\n", result.error().messageOnly());
     return;
   }
   uint32_t uScheduled = 0;
@@ -202,8 +202,7 @@ void CCSMainThreadTaskScheduler::schedule(const Task& task) {
       uScheduled = 1;
       break;
     }
-    char line[512];
-    detail::ConsoleErrorLine(TqF(line, sizeof(line), "[MTTS]: Overload (%s)", result.error().messageOnly()));
+    CConsole::GetInstance().perr("[MTTS]: Overload (%s)\n", result.error().messageOnly());
     std::this_thread::sleep_for(kScheduleRetryPause);
   }
   TQ_BUG_IF(1 != uScheduled, "Inappropriate MTTS queue size");
