@@ -234,7 +234,7 @@ TEST(PropertiesText, BinaryFormOnlyInTheDefaultFormat) {
   ASSERT_TRUE(expLoadFormat.isError());
   EXPECT_STREQ("Only default allowed now", expLoadFormat.error().messageOnly());
 
-  if (tqcore::CCoreServiceManager::GetInstance().find("tqcore::CCSSerDesProperties") == nullptr) {
+  if (!tqcore::CCoreServiceManager::GetInstance().exists("tqcore::CCSSerDesProperties")) {
     // The serialiser is one of the services the manager creates; until it is there the
     // lookup is the described bug report.
     EXPECT_REPORT(CProperties::SaveEx(pro, PathOf("x.bin"), "default"),
