@@ -83,6 +83,7 @@ class TQCORE_API CBuffer {
  private:
   friend class CBufferReader;
   friend class CBufferWriter;
+  void setMemory(void* pWritable, const void* pReadable, uint64_t szCapacity);
   static CExpected<bool> SaveWithHeader(const char* name, const CBuffer& buffer, const char* header,
                                         uint64_t headerLength);
 

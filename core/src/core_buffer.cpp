@@ -48,19 +48,13 @@ CBuffer::~CBuffer() { reset(); }
 CBuffer::CBuffer(void* pMem, uint64_t szCapacity) { init(pMem, szCapacity); }
 CBuffer::CBuffer(const void* pMem, uint64_t szCapacity) { init(pMem, szCapacity); }
 
-void CBuffer::init(void* pMem, uint64_t szCapacity) {
-  if (nullptr == pMem || 0 == szCapacity) return;
-  m_pWritable = pMem;
-  m_pReadable = pMem;
-  m_szCapacityInBytes = szCapacity;
-  m_szCountInBytes = 0;
-  m_uFlags = 0;
-}
+void CBuffer::init(void* pMem, uint64_t szCapacity) { setMemory(pMem, pMem, szCapacity); }
+void CBuffer::init(const void* pMem, uint64_t szCapacity) { setMemory(nullptr, pMem, szCapacity); }
 
-void CBuffer::init(const void* pMem, uint64_t szCapacity) {
-  if (nullptr == pMem || 0 == szCapacity) return;
-  m_pWritable = nullptr;
-  m_pReadable = pMem;
+void CBuffer::setMemory(void* pWritable, const void* pReadable, uint64_t szCapacity) {
+  if (nullptr == pReadable || 0 == szCapacity) return;
+  m_pWritable = pWritable;
+  m_pReadable = pReadable;
   m_szCapacityInBytes = szCapacity;
   m_szCountInBytes = 0;
   m_uFlags = 0;
@@ -112,21 +106,27 @@ CBuffer CBuffer::CreateInside(void* pAddr, uint64_t szSize) {
   return b;
 }
 
+namespace {
+// Both assume-forms check alike; Memory is the constant or the mutable address.
+template <typename Memory>
+bool CheckAssumeArguments(const CCoreTrace& scope, Memory pAddr, uint64_t szSize) {
+  TQ_BUG_IF_AT(scope, __LINE__, nullptr == pAddr, "Cannot assume a buffer inside a NULL memory area");
+  TQ_BUG_IF_AT(scope, __LINE__, 0 == szSize, "Cannot assume a buffer with gross size 0");
+  return nullptr != pAddr && 0 != szSize;
+}
+}  // namespace
+
 CBuffer CBuffer::AssumeInside(const void* pAddr, uint64_t szSize, uint64_t szCount) {
   TQ_TRACE_SCOPE("tqcore::CBuffer::AssumeInside");
-  TQ_BUG_IF(nullptr == pAddr, "Cannot assume a buffer inside a NULL memory area");
-  TQ_BUG_IF(0 == szSize, "Cannot assume a buffer with gross size 0");
   CBuffer b;
-  b.init(pAddr, szSize, szCount);
+  if (CheckAssumeArguments(___ct, pAddr, szSize)) b.init(pAddr, szSize, szCount);
   return b;
 }
 
 CBuffer CBuffer::AssumeMutableInside(void* pAddr, uint64_t szSize, uint64_t szCount) {
   TQ_TRACE_SCOPE("tqcore::CBuffer::AssumeMutableInside");
-  TQ_BUG_IF(nullptr == pAddr, "Cannot assume a buffer inside a NULL memory area");
-  TQ_BUG_IF(0 == szSize, "Cannot assume a buffer with gross size 0");
   CBuffer b;
-  b.init(pAddr, szSize, szCount);
+  if (CheckAssumeArguments(___ct, pAddr, szSize)) b.init(pAddr, szSize, szCount);
   return b;
 }
 

@@ -90,20 +90,14 @@ void CHeapBuffer::release() {
 CExpected<bool> CHeapBuffer::allocate(uint64_t size, uint32_t alignment, const CCoreTrace& trace, int line) {
   TQ_TRACE_SCOPE("tqcore::CHeapBuffer::allocate");
   if (0 == size) return TQ_ERROR("An heap buffer shall not have size 0");
-  if (nullptr == m_pBlock) {
-    CExpected<void*> exp = CMemory::Get(size, alignment, trace, line);
-    if (exp.isError()) return exp.error();
-    m_uAlignment = alignment;
-    m_pBlock = exp.get();
-    init(m_pBlock, size);
-    return true;
-  }
-  if (size == capacityInBytes()) {
+  if (nullptr != m_pBlock && size == capacityInBytes()) {
     TQ_BUG("true", "Unexpected branch detected!");
     setCount(0);
     return true;
   }
-  CExpected<void*> exp = CMemory::Resize(m_pBlock, size, trace, line);
+  // A first block, or the old one resized (which stays valid when that fails).
+  CExpected<void*> exp = nullptr == m_pBlock ? CMemory::Get(size, alignment, trace, line)
+                                             : CMemory::Resize(m_pBlock, size, trace, line);
   if (exp.isError()) return exp.error();
   m_uAlignment = alignment;
   m_pBlock = exp.get();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core_logger.h"
 #include "core_named_thread.h"
 #include "core_service_manager.h"
+#include "core_service_logger.h"
 #include "core_trace.h"
 #include "tq_test.h"
 
@@ -95,10 +97,26 @@ TEST(CCoreTrace, ScopeIdentity) {
 
 // Log calls are filtered by the module's switch and level, then by the logger's level; logN
 // passes whenever the module logs. Every call counts as activity.
-TEST(CCoreTrace, LogCallsAreFilteredByModuleAndLoggerLevels) {
+namespace {
+// Runs fn with the logger writing into a fresh file and returns the records of module "log_filter".
+std::vector<std::pair<int, std::string>> CaptureLog(const std::function<void()>& fn, uint64_t messageSize = 1024) {
   auto& logger = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSLogger>();
   std::vector<std::pair<int, std::string>> written;
-  logger.setSink([&written](uint8_t level, const char* text) { written.emplace_back(level, text); });
+  logger.setDisabled(false);
+  EXPECT_TRUE(logger.open((tqtest::TempDir() + "/trace.log").c_str(), 8, messageSize));
+  logger.setFormatter([&written](FILE*, const tqcore::CLogItem& item, const char* text) {
+    if (std::string(item.module) == "log_filter") written.emplace_back(item.size & 0xFFu, text);
+  });
+  fn();
+  logger.flush();  // everything queued is written, then the logger refuses records
+  logger.reset();
+  logger.setDisabled(false);
+  return written;
+}
+}  // namespace
+
+TEST(CCoreTrace, LogCallsAreFilteredByModuleAndLoggerLevels) {
+  auto& logger = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSLogger>();
   CCoreTraceModule module("log_filter");
   const CCoreTrace scope("log_filter::run", module);
   auto logAll = [&scope] {
@@ -124,21 +142,22 @@ TEST(CCoreTrace, LogCallsAreFilteredByModuleAndLoggerLevels) {
   for (const auto& c : cases) {
     module.setLoggingEnabled(c.logging);
     module.setLevel(c.moduleLevel);
-    logger.setLevel(c.loggerLevel);
-    written.clear();
-    const uint32_t activity = tqcore::GetActivityCounter();
-    logAll();
-    EXPECT_EQ(activity + 6, tqcore::GetActivityCounter());
+    uint32_t activity = 0;
+    const auto written = CaptureLog([&] {
+      logger.setLevel(c.loggerLevel);
+      activity = tqcore::GetActivityCounter();
+      logAll();
+      EXPECT_EQ(activity + 6, tqcore::GetActivityCounter());
+    });
     EXPECT_EQ(c.expected, written) << c.logging << "/" << int(c.moduleLevel) << "/" << int(c.loggerLevel);
   }
   logger.setLevel(0);
   module.setLoggingEnabled(true);
-  written.clear();
+  module.setLevel(0);
   const std::string longText(5000, 'x');
-  scope.logE(nullptr, "%s", longText.c_str());
+  const auto written = CaptureLog([&] { scope.logE(nullptr, "%s", longText.c_str()); }, 1024);
   ASSERT_EQ(1u, written.size());
   EXPECT_EQ(1023u, written[0].second.size());  // cut to the record's capacity
-  logger.setSink(nullptr);
 }
 
 // ---------------------------------------------------------------- flow tracking
