@@ -35,7 +35,7 @@ class CArray {
   static constexpr size_t szN = N;
   [[gnu::noinline, gnu::cold]] static void report(size_t szIndex) {
     TQ_TRACE_MODULE("core_array_inlines");
-    TQ_TRACE_SCOPE("tqcore::CArray::at");
+    TQ_TRACE_SCOPE_TEMPLATE("tqcore::CArray", "at");
     TQ_BUG_IF(szIndex >= szN, "Array out of bounds");
   }
   T m_data[N];

@@ -13,6 +13,8 @@ class TQCORE_API CConstText {
  public:
   CConstText() : m_pStr(nullptr), m_szLen(0) {}
   CConstText(const char* pStrIn);
+  // Views the buffer's readable bytes as a C string; a NIL buffer gives the empty view.
+  CConstText(const CBuffer& bufIn);
   CConstText(const CConstText& other) = default;
   CConstText(CConstText&& other) noexcept : m_pStr(other.m_pStr), m_szLen(other.m_szLen) {
     other.m_pStr = nullptr;

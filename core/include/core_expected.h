@@ -53,7 +53,7 @@ class CExpected {
 
   T& get() {
     TQ_TRACE_MODULE("core_expected");
-    TQ_TRACE_SCOPE("tqcore::CExpected::get");
+    TQ_TRACE_SCOPE_TEMPLATE("tqcore::CExpected", "get");
     if (!m_hasValue) {
       TQ_BUG("isError()", "Expected is not valid");
       // A returning handler gets a default value rather than undefined behaviour.
@@ -69,7 +69,7 @@ class CExpected {
 
   void toLog(T& value, uint8_t level) {
     TQ_TRACE_MODULE("core_expected_inlines");
-    TQ_TRACE_SCOPE("tqcore::CExpected::toLog");
+    TQ_TRACE_SCOPE_TEMPLATE("tqcore::CExpected", "toLog");
     if (m_hasValue) {
       value = get();
       return;

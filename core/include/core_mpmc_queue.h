@@ -19,11 +19,12 @@ template <typename T, size_t N = 64>
 class CMPMCQueue {
  public:
   explicit CMPMCQueue(uint64_t szNCells) : m_paCells(nullptr), m_szMask(0), m_szNCells(szNCells) {
-    // A byte size that overflows asks for the largest size, which fails.
-    const size_t bytes = szNCells > std::numeric_limits<size_t>::max() / sizeof(Cell)
-                             ? std::numeric_limits<size_t>::max()
-                             : static_cast<size_t>(szNCells) * sizeof(Cell);
-    void* raw = ::operator new(bytes, std::align_val_t(alignof(Cell)), std::nothrow);
+    // A byte size that overflows fails as the largest size would. It is refused here: the
+    // aligned allocator rounds the size up to the alignment, which wraps to a tiny block.
+    const bool fits = szNCells <= (std::numeric_limits<size_t>::max() - alignof(Cell)) / sizeof(Cell);
+    void* raw = fits ? ::operator new(static_cast<size_t>(szNCells) * sizeof(Cell), std::align_val_t(alignof(Cell)),
+                                      std::nothrow)
+                     : nullptr;
     if (raw != nullptr) {
       m_paCells = static_cast<Cell*>(raw);
       for (uint64_t i = 0; i < szNCells; ++i) new (&m_paCells[i]) Cell();
@@ -32,7 +33,7 @@ class CMPMCQueue {
     m_enqueuePos.store(0, std::memory_order_relaxed);
     m_dequeuePos.store(0, std::memory_order_relaxed);
     TQ_TRACE_MODULE("core_mpmc_queue");
-    TQ_TRACE_SCOPE("tqcore::CMPMCQueue::CMPMCQueue");
+    TQ_TRACE_SCOPE_TEMPLATE("tqcore::CMPMCQueue", "CMPMCQueue");
     // After a report that returns, a queue without cells refuses every store and take.
     if (nullptr == m_paCells) {
       TQ_BUG("nullptr == m_paCells", "Could not allocate");

@@ -154,8 +154,20 @@ class TQCORE_API CFlowTrackingHandler {
 
 }  // namespace tqcore
 
+namespace tqcore::detail {
+// The scope name "qualifiedClass<arguments>::member" of a class-template member, with the
+// instance's template arguments as g++ spells them in the function's __PRETTY_FUNCTION__
+// ("tqcore::CExpected<int,tqcore::CError>::get"). The text lives until the process ends.
+TQCORE_API const char* TemplateScopeName(const char* pretty, const char* qualifiedClass, const char* member);
+}  // namespace tqcore::detail
+
 // One trace module per source file (namespace scope), or per header function (local static).
 #define TQ_TRACE_MODULE(name) static ::tqcore::CCoreTraceModule ___cm(name, nullptr)
 // First statement of every function: its qualified name as a literal.
 #define TQ_TRACE_SCOPE(fn) ::tqcore::CCoreTrace ___ct(fn, ___cm)
 #define TQ_TRACE_SCOPE_FLAGS(fn, flags) ::tqcore::CCoreTrace ___ct(fn, ___cm, flags)
+// Scope of a class-template member, named after its instance (made once per instance).
+#define TQ_TRACE_SCOPE_TEMPLATE(qualifiedClass, member)                                                  \
+  static const char* const ___fn =                                                                     \
+      ::tqcore::detail::TemplateScopeName(__PRETTY_FUNCTION__, qualifiedClass, member);                \
+  ::tqcore::CCoreTrace ___ct(___fn, ___cm)

@@ -5,8 +5,13 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <locale.h>
 
+#include "core_buffer.h"
+#include "core_buffer_reader.h"
+#include "core_buffer_writer.h"
+#include "core_memory.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_byte_string");
@@ -19,6 +24,15 @@ namespace {
 locale_t CLocale() {
   static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   return loc;
+}
+
+// Null check and zero-length convention of the editing functions: false when there is
+// nothing to do (null or empty source); n becomes the measured length when it was 0.
+bool SourceLength(const CCoreTrace& scope, unsigned line, const char* pSrc, uint64_t& n) {
+  TQ_BUG_IF_AT(scope, line, nullptr == pSrc, "Input string pointer is NULL");
+  if (pSrc == nullptr) return false;
+  if (n == 0) n = CByteString::Length(pSrc);
+  return n != 0;
 }
 
 bool FirstNonSpaceIsMinus(const char* p) {
@@ -121,9 +135,7 @@ void CByteString::LightClear(char* pDst, uint64_t szDstSize) {
 
 uint64_t CByteString::Replace(char* pSrc, uint64_t n, char from, char to) {
   TQ_TRACE_SCOPE("tqcore::CByteString::Replace");
-  TQ_BUG_IF(nullptr == pSrc, "Input string pointer is NULL");
-  if (pSrc == nullptr) return 0;
-  if (n == 0) n = Length(pSrc);
+  if (!SourceLength(___ct, __LINE__, pSrc, n)) return 0;
   uint64_t replaced = 0;
   for (uint64_t i = 0; i < n; ++i) {
     if (pSrc[i] == from) {
@@ -136,14 +148,111 @@ uint64_t CByteString::Replace(char* pSrc, uint64_t n, char from, char to) {
 
 const char* CByteString::LTrim(const char* pSrc, uint64_t n, uint64_t* pRemaining) {
   TQ_TRACE_SCOPE("tqcore::CByteString::LTrim");
-  TQ_BUG_IF(nullptr == pSrc, "Input string pointer is NULL");
-  if (pSrc == nullptr) return nullptr;
-  if (n == 0) n = Length(pSrc);
-  if (n == 0) return nullptr;
+  if (!SourceLength(___ct, __LINE__, pSrc, n)) return nullptr;
   uint64_t skipped = 0;
   while (skipped < n && IsCWhiteSpace(pSrc[skipped])) ++skipped;
   if (pRemaining != nullptr) *pRemaining = n - skipped;
   return pSrc + skipped;
+}
+
+void CByteString::Copy(char* pDst, uint64_t dstSize, const char* pSrc, uint64_t srcCount) {
+  CMemory::Copy(pDst, dstSize, pSrc, srcCount);
+}
+
+void CByteString::Clear(char* pDst, uint64_t n) { CMemory::Zero(pDst, n); }
+
+void CByteString::Set(char* pDst, char c, uint64_t n) { CMemory::PSet(pDst, static_cast<unsigned char>(c), n); }
+
+namespace {
+
+// Appends like a run of single appends: what fits is written, and the first append that
+// starts at the capacity is a bug report with the writer's error.
+void AppendEach(CBufferWriter& w, const char* p, uint64_t n, const CCoreTrace& scope, unsigned line) {
+  uint64_t done = 0;
+  while (done < n) {
+    CExpected<uint64_t> exp = w.writeBytesAt(w.countInBytes(), p + done, n - done);
+    if (exp.isError()) {
+      TQ_BUG_IF_AT(scope, line, exp.isError(), exp.error().message());
+      return;
+    }
+    done += exp.get();
+  }
+}
+
+}  // namespace
+
+uint64_t CByteString::Compact(CBuffer& out, const char* pSrc, uint64_t n, char c) {
+  TQ_TRACE_SCOPE("tqcore::CByteString::Compact");
+  if (!SourceLength(___ct, __LINE__, pSrc, n)) return 0;
+  CBufferWriter w(out);
+  w.clear().zeroize();
+  std::string compacted;
+  compacted.reserve(n);
+  bool lastWasC = false;
+  for (uint64_t i = 0; i < n; ++i) {
+    if (pSrc[i] != c) {
+      compacted += pSrc[i];
+      lastWasC = false;
+    } else if (!lastWasC) {
+      compacted += c;
+      lastWasC = true;
+    }
+  }
+  AppendEach(w, compacted.data(), compacted.size(), ___ct, __LINE__);
+  return out.countInBytes();
+}
+
+uint64_t CByteString::Filter(CBuffer& out, const char* pSrc, uint64_t n, const char* pRemoveList) {
+  TQ_TRACE_SCOPE("tqcore::CByteString::Filter");
+  TQ_BUG_IF(nullptr == pSrc, "Input pointer is NULL");
+  TQ_BUG_IF(nullptr == pRemoveList, "List pointer is NULL");
+  if (pSrc == nullptr || pRemoveList == nullptr || pRemoveList[0] == '\0' || out.isNIL()) return 0;
+  if (n == 0) n = Length(pSrc);
+  if (n == 0) return out.countInBytes();
+  bool removed[256] = {};
+  for (const char* r = pRemoveList; *r != '\0'; ++r) removed[static_cast<unsigned char>(*r)] = true;
+  std::string kept;
+  kept.reserve(n);
+  for (uint64_t i = 0; i < n; ++i)
+    if (!removed[static_cast<unsigned char>(pSrc[i])]) kept += pSrc[i];
+  CBufferWriter w(out);
+  AppendEach(w, kept.data(), kept.size(), ___ct, __LINE__);
+  return out.countInBytes();
+}
+
+uint64_t CByteString::Filter(CBuffer& out, const CBuffer& in, const char* pRemoveList) {
+  if (in.isNIL()) return 0;
+  CUnsafeBufferReader r(in);
+  const char* p = r.unsafeCStringAt(0);
+  return p == nullptr ? 0 : Filter(out, p, in.countInBytes(), pRemoveList);
+}
+
+uint64_t CByteString::RTrim(CBuffer& out, const char* pSrc, uint64_t n) {
+  TQ_TRACE_SCOPE("tqcore::CByteString::RTrim");
+  if (!SourceLength(___ct, __LINE__, pSrc, n)) return 0;
+  CUnsafeBufferWriter w(out);
+  w.clear();
+  AppendEach(w, pSrc, Length(pSrc), ___ct, __LINE__);
+  AppendEach(w, "", 1, ___ct, __LINE__);
+  const uint64_t szSrcSize = n;
+  const uint64_t j = n - 1;
+  TQ_BUG_IF(j >= out.capacityInBytes(), "Overrun on index");
+  TQ_BUG_IF(szSrcSize >= out.capacityInBytes(), "Overrun on size");
+  char* pOut = w.unsafeCStringAt(0);
+  if (pOut == nullptr || szSrcSize >= out.capacityInBytes()) return 0;
+  // Down to index 0: a text made only of white space becomes empty.
+  for (uint64_t i = j + 1; i-- > 0 && IsCWhiteSpace(pOut[i]);) pOut[i] = '\0';
+  return Length(pOut, int(std::min<uint64_t>(out.capacityInBytes(), INT_MAX)));
+}
+
+uint64_t CByteString::Trim(CBuffer& out, const char* pSrc, uint64_t n) {
+  TQ_TRACE_SCOPE("tqcore::CByteString::Trim");
+  if (!SourceLength(___ct, __LINE__, pSrc, n)) return 0;
+  uint64_t remaining = 0;
+  const char* pLT = LTrim(pSrc, n, &remaining);
+  TQ_BUG_IF(nullptr == pLT, "LTrim returned NULL");
+  if (pLT == nullptr || remaining == 0) return 0;
+  return RTrim(out, pLT, 0);
 }
 
 namespace {

@@ -1,7 +1,11 @@
 #include "core_const_text.h"
 
 #include "core_abort.h"
+#include "core_buffer.h"
+#include "core_buffer_reader.h"
 #include "core_byte_string.h"
+#include <algorithm>
+#include <climits>
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_const_text");
@@ -14,6 +18,19 @@ CConstText::CConstText(const char* pStrIn) : m_pStr(nullptr), m_szLen(0) {
   if (pStrIn == nullptr) return;
   m_pStr = pStrIn;
   m_szLen = CByteString::Length(pStrIn) + 1;
+}
+
+CConstText::CConstText(const CBuffer& bufIn) : m_pStr(nullptr), m_szLen(0) {
+  TQ_TRACE_SCOPE("tqcore::CConstText::CConstText");
+  if (bufIn.isNIL() || !bufIn.isValid()) return;
+  const char* p = CUnsafeBufferReader(bufIn).unsafeCStringAt(0);
+  if (p == nullptr) {
+    TQ_BUG("nullptr == bufIn.readable()", "Unexpected NULL pointer in buffer");
+    return;
+  }
+  m_pStr = p;
+  // Measured within the buffer: a buffer without a zero byte is not read past its end.
+  m_szLen = CByteString::Length(p, int(std::min<uint64_t>(bufIn.capacityInBytes(), INT_MAX))) + 1;
 }
 
 CConstText& CConstText::operator=(const char* pStrIn) {

@@ -8,6 +8,7 @@
 #include "core_abort.h"
 #include "core_console_sink.h"
 #include "core_format.h"
+#include "core_memory.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_csv_reader");
@@ -54,15 +55,19 @@ struct CCSVFileReader::Impl {
   }
 };
 
-CCSVFileReader::CCSVFileReader() : m_pImpl(new (std::nothrow) Impl()) {
+CCSVFileReader::CCSVFileReader() : m_pImpl(nullptr) {
   TQ_TRACE_SCOPE("tqcore::CCSVFileReader::CCSVFileReader");
+  CExpected<void*> mem = CMemory::Get(sizeof(Impl), 0, ___ct, __LINE__);
+  if (!mem.isError()) m_pImpl = ::new (mem.get()) Impl();
+  else (void)mem.error();
   TQ_BUG_IF(nullptr == m_pImpl, "Could not allocate IMPL");
 }
 
 CCSVFileReader::~CCSVFileReader() {
   if (m_pImpl == nullptr) return;
   close();
-  delete m_pImpl;
+  m_pImpl->~Impl();
+  CMemory::Put(m_pImpl);
   m_pImpl = nullptr;
 }
 

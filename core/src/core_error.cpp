@@ -40,7 +40,7 @@ class CTypedPool {
 
   void build() {
     TQ_TRACE_MODULE("core_typed_pool_inlines");
-    TQ_TRACE_SCOPE("tqcore::CTypedPool<struct tqcore::SErrorPayload,32769>::CTypedPool");
+    TQ_TRACE_SCOPE("tqcore::CTypedPool<tqcore::SErrorPayload,32769>::CTypedPool");
     m_write = m_read = 0;
     for (size_t i = 0; i < N; ++i) {
       if (isFull()) {
@@ -65,7 +65,7 @@ class CTypedPool {
 
   void releaseObject(uint64_t index) {
     TQ_TRACE_MODULE("core_typed_pool_inlines");
-    TQ_TRACE_SCOPE("tqcore::CTypedPool<struct tqcore::SErrorPayload,32769>::releaseObject");
+    TQ_TRACE_SCOPE("tqcore::CTypedPool<tqcore::SErrorPayload,32769>::releaseObject");
     if (isFull()) {
       TQ_BUG("m_rbIndexes.isFull()", "Ring buffer is FULL");
       return;

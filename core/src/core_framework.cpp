@@ -45,6 +45,8 @@ volatile uint32_t gTagBuilt = 0;
 
 namespace detail {
 
+// Libraries build their texts while they load; a plain zero-fill and copy keeps that work
+// free of the buffer writer's header functions and the trace records they would create.
 const char* BuildVersionText(char* area, uint64_t size, volatile uint32_t& built,
                              std::initializer_list<const char*> parts) {
   if (built != 0) return area;

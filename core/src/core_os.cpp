@@ -4,15 +4,20 @@
 #include <unistd.h>
 
 #include "core_error.h"
+#include "core_named_thread.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_os");
 
 namespace tqcore {
 
-CCoreService::~CCoreService() = default;
-
 uint64_t CCSOperatingSystem::GetPID() { return static_cast<uint64_t>(::getpid()); }
+
+uint32_t CCSOperatingSystem::GetCurrentThreadId() { return static_cast<uint32_t>(::gettid()); }
+
+uint64_t CCSOperatingSystem::ThreadIdAsNumber(uint32_t tid) { return CCoreNamedThread::ThreadIdHash(tid); }
+
+uint64_t CCSOperatingSystem::GetCurrentThreadIdAsNumber() { return ThreadIdAsNumber(GetCurrentThreadId()); }
 
 CExpected<bool> CCSOperatingSystem::fileExists(const char* path) {
   TQ_TRACE_SCOPE("tqcore::CCSOperatingSystem::fileExists");

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -347,3 +348,76 @@ void CCoreTrace::logAt(uint8_t level, const char* format, ...) const {
 uint32_t GetActivityCounter() { return gActivityCounter; }
 
 }  // namespace tqcore
+
+namespace tqcore::detail {
+
+namespace {
+// Splits at top-level separators (outside <>, () and []).
+std::vector<std::string> SplitTopLevel(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  int depth = 0;
+  std::string current;
+  for (char ch : text) {
+    if (ch == '<' || ch == '(' || ch == '[') ++depth;
+    if (ch == '>' || ch == ')' || ch == ']') --depth;
+    if (ch == separator && depth == 0) {
+      parts.push_back(current);
+      current.clear();
+      continue;
+    }
+    current += ch;
+  }
+  parts.push_back(current);
+  for (auto& part : parts) {
+    const size_t b = part.find_first_not_of(' ');
+    const size_t e = part.find_last_not_of(' ');
+    part = b == std::string::npos ? std::string() : part.substr(b, e - b + 1);
+  }
+  return parts;
+}
+
+std::string BuildTemplateScopeName(const std::string& pretty, const std::string& cls, const std::string& member) {
+  const std::string fallback = cls + "::" + member;
+  // Parameter names from "cls<T, N>::" in the signature.
+  const size_t open = pretty.find(cls + "<");
+  if (open == std::string::npos) return fallback;
+  size_t pos = open + cls.size() + 1;
+  int depth = 1;
+  size_t close = pos;
+  for (; close < pretty.size() && depth > 0; ++close) {
+    if (pretty[close] == '<') ++depth;
+    if (pretty[close] == '>') --depth;
+  }
+  if (depth != 0) return fallback;
+  const std::vector<std::string> params = SplitTopLevel(pretty.substr(pos, close - 1 - pos), ',');
+  // Their values from "[with T = int; long unsigned int N = 4]".
+  const size_t with = pretty.rfind("[with ");
+  if (with == std::string::npos || pretty.back() != ']') return fallback;
+  std::map<std::string, std::string> values;
+  for (const std::string& entry : SplitTopLevel(pretty.substr(with + 6, pretty.size() - with - 7), ';')) {
+    const size_t eq = entry.find(" = ");
+    if (eq == std::string::npos) continue;
+    const std::string left = entry.substr(0, eq);
+    const size_t space = left.rfind(' ');
+    values[space == std::string::npos ? left : left.substr(space + 1)] = entry.substr(eq + 3);
+  }
+  std::string name = cls + "<";
+  for (size_t i = 0; i < params.size(); ++i) {
+    auto it = values.find(params[i]);
+    if (it == values.end()) return fallback;
+    name += (i ? "," : "") + it->second;
+  }
+  return name + ">::" + member;
+}
+}  // namespace
+
+const char* TemplateScopeName(const char* pretty, const char* qualifiedClass, const char* member) {
+  static std::mutex lock;
+  static auto* names = new std::set<std::string>();  // never freed: scopes keep the pointers
+  const std::string name = BuildTemplateScopeName(pretty ? pretty : "", qualifiedClass ? qualifiedClass : "",
+                                                  member ? member : "");
+  std::lock_guard<std::mutex> guard(lock);
+  return names->insert(name).first->c_str();
+}
+
+}  // namespace tqcore::detail

@@ -182,3 +182,83 @@ TEST(SStringHash, MatchesCrc32cFromTheFixedStart) {
 }
 
 }  // namespace
+
+#include "core_buffer.h"
+#include "core_buffer_heap.h"
+#include "core_const_text.h"
+
+namespace {
+
+std::string TextOf(const tqcore::CBuffer& b) {
+  return std::string(static_cast<const char*>(static_cast<const void*>(tqcore::CConstText(b).cstring())));
+}
+
+TEST(CByteStringBuffers, CompactFilterTrim) {
+  tqcore::CAutoBuffer<16> out;
+  EXPECT_EQ(5u, CByteString::Compact(out, "a,,,b,,c", 0, ','));
+  EXPECT_EQ("a,b,c", TextOf(out));
+  EXPECT_EQ(0u, CByteString::Compact(out, "", 0, ','));
+
+  tqcore::CAutoBuffer<16> filtered;
+  EXPECT_EQ(3u, CByteString::Filter(filtered, "a b  c", 0, " "));
+  EXPECT_EQ("abc", TextOf(filtered));
+  EXPECT_EQ(5u, CByteString::Filter(filtered, "x-y", 0, "-"));  // appended after the content
+  EXPECT_EQ(0u, CByteString::Filter(filtered, "x", 0, ""));
+  tqcore::CBuffer nil;
+  EXPECT_EQ(0u, CByteString::Filter(nil, "x", 0, "y"));
+  EXPECT_EQ(0u, CByteString::Filter(filtered, nil, "y"));
+  tqcore::CAutoBuffer<16> in;
+  std::memcpy(const_cast<char*>(tqcore::CConstText(in).cstring()), "q.r", 4);
+  tqcore::CAutoBuffer<16> fromBuffer;
+  EXPECT_EQ(2u, CByteString::Filter(fromBuffer, in, "."));
+
+  tqcore::CAutoBuffer<16> r;
+  EXPECT_EQ(2u, CByteString::RTrim(r, "ab  ", 0));
+  EXPECT_EQ("ab", TextOf(r));
+  EXPECT_EQ(0u, CByteString::RTrim(r, "   ", 0));  // all white space trims to empty
+  EXPECT_EQ("", TextOf(r));
+
+  tqcore::CAutoBuffer<16> t;
+  EXPECT_EQ(2u, CByteString::Trim(t, "  ab  ", 0));
+  EXPECT_EQ("ab", TextOf(t));
+  EXPECT_EQ(0u, CByteString::Trim(t, "   ", 0));
+  EXPECT_EQ("ab", TextOf(t));  // left as it was
+  EXPECT_EQ(3u, CByteString::Trim(t, "\t\r\nx y\n", 0));
+  EXPECT_EQ("x y", TextOf(t));
+}
+
+template <typename Fn>
+void ExpectWriterReport(Fn fn, const char* fragment) {
+  try {
+    fn();
+    ADD_FAILURE() << "no report";
+  } catch (const tqtest::CReportException& e) {
+    EXPECT_EQ("exp.isError()", e.report.condition);
+    EXPECT_NE(std::string::npos, e.report.message.find(fragment)) << e.report.message;
+  }
+}
+
+TEST(CByteStringBuffers, OverrunsAreReported) {
+  tqcore::CAutoBuffer<4> small;
+  ExpectWriterReport([&] { CByteString::RTrim(small, "abcdef", 0); }, "Request outside boundaries");
+  tqcore::CAutoBuffer<4> c;
+  // Compacted text of exactly the capacity fits; one more character is a report.
+  EXPECT_NO_REPORT(CByteString::Compact(c, "a,,bc", 0, ','));
+  EXPECT_EQ(4u, c.countInBytes());
+  ExpectWriterReport([&] { CByteString::Compact(c, "a,b,c", 0, ','); }, "Request outside boundaries");
+  EXPECT_REPORT_COND(CByteString::Compact(c, nullptr, 0, ','), "Input string pointer is NULL", "nullptr == pSrc");
+  EXPECT_REPORT_COND(CByteString::Filter(c, nullptr, 0, "x"), "Input pointer is NULL", "nullptr == pSrc");
+  EXPECT_REPORT_COND(CByteString::Filter(c, "a", 0, nullptr), "List pointer is NULL", "nullptr == pRemoveList");
+}
+
+TEST(CByteStringBuffers, CopyClearSet) {
+  char dst[8] = "zzzzzzz";
+  CByteString::Copy(dst, sizeof(dst), "abc", 3);
+  EXPECT_EQ(0, std::memcmp(dst, "abczzzz", 7));
+  CByteString::Set(dst, 'q', 2);
+  EXPECT_EQ(0, std::memcmp(dst, "qqczzzz", 7));
+  CByteString::Clear(dst, 8);
+  EXPECT_EQ(0u, CByteString::Length(dst));
+}
+
+}  // namespace

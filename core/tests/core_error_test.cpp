@@ -208,7 +208,9 @@ TEST(CExpected, GetOnErrorIsABugReport) {
   tqcore::CExpected<int> e = Failing("boom");
   EXPECT_REPORT_COND(e.get(), "Expected is not valid", "isError()");
   ASSERT_EQ(1u, tqtest::Reports().size());
-  EXPECT_EQ("core_expected", tqtest::Reports()[0].module);
+  // Each instantiation of the template has its own module: "core_expected" or a numbered one.
+  EXPECT_EQ(0u, tqtest::Reports()[0].module.rfind("core_expected", 0)) << tqtest::Reports()[0].module;
+  EXPECT_EQ("tqcore::CExpected<int,tqcore::CError>::get", tqtest::Reports()[0].function);
   EXPECT_STREQ("boom", e.error().messageOnly());
 }
 
@@ -250,11 +252,17 @@ TEST(CExpected, MoveAssignmentReplacesAnErrorWithoutReport) {
 TEST(CExpected, ToLogWritesTheFullTextAtTheLevelAndToConsoleToStandardError) {
   std::vector<std::pair<uint8_t, std::string>> lines;
   auto& logger = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSLogger>();
-  logger.setSink([&lines](uint8_t level, const char* text) { lines.emplace_back(level, text); });
+  logger.setDisabled(false);
+  ASSERT_TRUE(logger.open((tqtest::TempDir() + "/tolog.log").c_str(), 8, 4000));
+  logger.setFormatter([&lines](FILE*, const tqcore::CLogItem& item, const char* text) {
+    if ((item.size & 0xFFu) != tqcore::CCSLogger::kLEVEL_NONE) lines.emplace_back(item.size & 0xFFu, text);
+  });
   int v = 7;
   tqcore::CExpected<int> e = Failing("50% done");
   e.toLog(v, 4);
-  logger.setSink(nullptr);
+  logger.flush();  // everything queued is written, then the logger refuses records
+  logger.reset();
+  logger.setDisabled(false);
   EXPECT_EQ(7, v);
   ASSERT_EQ(1u, lines.size());
   EXPECT_EQ(4, lines[0].first);

@@ -167,16 +167,21 @@ class CAxisAlignedBoundingBox<T, 3> {
     for (std::size_t k : high) m_corners[k].m_v[axis] = max;
   }
 
+  // Written without an outer loop over the axes: g++ 12 at -O1 and above dropped the stores
+  // of the looped form into the ranges (its mod/ref analysis misread the induction pointer).
   void updateRanges() {
-    for (std::size_t a = 0; a < 3; ++a) {
-      T max = std::numeric_limits<T>::lowest();
-      T min = std::numeric_limits<T>::max();
-      for (const auto& c : m_corners) {
-        max = std::fmax(max, c.m_v[a]);
-        min = std::fmin(min, c.m_v[a]);
-      }
-      m_ranges[a] = Range{max, min};
+    m_ranges[0] = foldAxis(0);
+    m_ranges[1] = foldAxis(1);
+    m_ranges[2] = foldAxis(2);
+  }
+  Range foldAxis(std::size_t axis) const {
+    T max = std::numeric_limits<T>::lowest();
+    T min = std::numeric_limits<T>::max();
+    for (const auto& c : m_corners) {
+      max = std::fmax(max, c.m_v[axis]);
+      min = std::fmin(min, c.m_v[axis]);
     }
+    return Range{max, min};
   }
 
   void addPoint(const Point& p, bool withZ) {
@@ -225,8 +230,8 @@ class CAxisAlignedBoundingBox<T, 3> {
     return CAxisAlignedBoundingBox(corners);
   }
 
-  Point m_corners[8];
-  Range m_ranges[3];
+  Point m_corners[8]{};
+  Range m_ranges[3]{};
   double m_zAngle = 0.0;
   // Points accepted by add since the last zero; a box built from ranges or corners counts
   // its eight corners.

@@ -31,6 +31,9 @@ template <typename T, std::size_t R, std::size_t C, FixedText Member>
 
 constexpr double kPi = 3.141592653589793;
 
+// Selects the constructor that leaves the elements to the caller (results about to be filled).
+struct SUninitialised {};
+
 }  // namespace detail
 
 template <typename T, std::size_t R, std::size_t C>
@@ -45,6 +48,7 @@ struct Mat {
     for (std::size_t k = 0; k < szN; ++k) m_a[k] = T(0);
     for (std::size_t k = 0; k < R && k < C; ++k) m_a[k * C + k] = T(1);
   }
+  explicit Mat(detail::SUninitialised) {}
 
   // Checked access: outside the matrix reports "Matrix row/col overflow" and gives 0.
   T at(uint64_t r, uint64_t c) const {
@@ -127,7 +131,7 @@ struct Mat {
     const T d = det();
     if (std::fabs(static_cast<double>(d)) <= 1e-5) return identity();
     const T q = T(1) / d;
-    Mat inv;
+    Mat inv{detail::SUninitialised{}};
     for (std::size_t i = 0; i < 4; ++i)
       for (std::size_t j = 0; j < 4; ++j) {
         const T m = minor(j, i) * q;
@@ -257,11 +261,9 @@ struct Mat {
   }
   // Determinant of the 3x3 matrix left when row r and column c are removed (4x4 only).
   T minor(std::size_t r, std::size_t c) const {
-    std::size_t rows[3], cols[3];
-    for (std::size_t k = 0, n = 0; k < 4; ++k)
-      if (k != r) rows[n++] = k;
-    for (std::size_t k = 0, n = 0; k < 4; ++k)
-      if (k != c) cols[n++] = k;
+    static constexpr std::size_t kRest[4][3] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}};
+    const std::size_t* rows = kRest[r];
+    const std::size_t* cols = kRest[c];
     auto e = [&](std::size_t i, std::size_t j) { return m_a[rows[i] * 4 + cols[j]]; };
     return cof(e(0, 0), e(0, 1), e(0, 2), e(1, 0), e(1, 1), e(1, 2), e(2, 0), e(2, 1), e(2, 2));
   }
@@ -278,27 +280,30 @@ struct Mat {
 template <typename T, std::size_t N>
   requires std::is_floating_point_v<T>
 Mat<T, N, N> operator*(const Mat<T, N, N>& a, const Mat<T, N, N>& b) {
-  Mat<T, N, N> r;
-  for (std::size_t i = 0; i < N; ++i)
-    for (std::size_t j = 0; j < N; ++j) {
-      T s = a.m_a[i * N] * b.m_a[j];
-      for (std::size_t k = 1; k < N; ++k) s += a.m_a[i * N + k] * b.m_a[k * N + j];
-      r.m_a[i * N + j] = s;
-    }
+  Mat<T, N, N> r{detail::SUninitialised{}};
+  // Row i of the product accumulates a(i, k) × row k of b, k from 0 upward: the same sums
+  // as the element formula, in a form the compiler vectorises across the row.
+  for (std::size_t i = 0; i < N; ++i) {
+    T row[N];
+    for (std::size_t j = 0; j < N; ++j) row[j] = a.m_a[i * N] * b.m_a[j];
+    for (std::size_t k = 1; k < N; ++k)
+      for (std::size_t j = 0; j < N; ++j) row[j] += a.m_a[i * N + k] * b.m_a[k * N + j];
+    for (std::size_t j = 0; j < N; ++j) r.m_a[i * N + j] = row[j];
+  }
   return r;
 }
 // Element by element (the 3x3 forms too).
 template <typename T, std::size_t N>
   requires std::is_floating_point_v<T>
 Mat<T, N, N> operator+(const Mat<T, N, N>& a, const Mat<T, N, N>& b) {
-  Mat<T, N, N> r;
+  Mat<T, N, N> r{detail::SUninitialised{}};
   for (std::size_t k = 0; k < N * N; ++k) r.m_a[k] = a.m_a[k] + b.m_a[k];
   return r;
 }
 template <typename T, std::size_t N>
   requires std::is_floating_point_v<T>
 Mat<T, N, N> operator-(const Mat<T, N, N>& a, const Mat<T, N, N>& b) {
-  Mat<T, N, N> r;
+  Mat<T, N, N> r{detail::SUninitialised{}};
   for (std::size_t k = 0; k < N * N; ++k) r.m_a[k] = a.m_a[k] - b.m_a[k];
   return r;
 }

@@ -1,14 +1,14 @@
 #pragma once
 // The one path by which the math library writes diagnostics to the error stream.
 #include <cstddef>
-#include <cstdio>
 
+#include "core_console.h"
 #include "core_format.h"
 #include "math_vec_inlines.h"
 
 namespace tqmath::detail {
 
-inline void WriteErrorText(const char* text) { std::fputs(text, stderr); }
+inline void WriteErrorText(const char* text) { ::tqcore::CConsole::GetInstance().err(text); }
 
 // Each element formatted with its own conversion and followed by one blank, then a line end.
 template <typename T>

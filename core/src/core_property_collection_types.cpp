@@ -1,0 +1,96 @@
+#include "core_property_collection_types.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "core_abort.h"
+#include "core_crc.h"
+#include "core_trace.h"
+#include "core_type_system.h"
+
+namespace tqcore {
+namespace {
+
+// Type registration runs during static initialisation: module and maps are made on first use.
+CCoreTraceModule& ModuleOfFile() {
+  static CCoreTraceModule* pModule = new CCoreTraceModule("core_property_collection_types", nullptr);
+  return *pModule;
+}
+
+constexpr uint32_t kTypeCodeSeed = 0x3569BCEF;
+constexpr uint32_t kHeaderSeed = 0x5F3A7B4E;
+constexpr uint32_t kDescriptorSeed = 0x960584FA;
+
+std::map<uint32_t, std::string>& MapCrc32ToTypeInternal() {
+  static auto* p = new std::map<uint32_t, std::string>();
+  return *p;
+}
+std::map<uint32_t, std::vector<std::string>>& MapCrc32ToTypePublicIDs() {
+  static auto* p = new std::map<uint32_t, std::vector<std::string>>();
+  return *p;
+}
+
+}  // namespace
+
+const uint32_t kCOLLNAME_SIZE = 64;
+const uint32_t kPROPNAME_SIZE = 64;
+
+int32_t CPropertyCollectionTypes::CFSH::crc32Compute() const {
+  return static_cast<int32_t>(CRC32OfData(this, sizeof(CFSH), kHeaderSeed));
+}
+
+void CPropertyCollectionTypes::CFSH::crc32Update() { u32CRC = static_cast<uint32_t>(crc32Compute()); }
+
+uint32_t CPropertyCollectionTypes::CPD::crc32Compute() const {
+  thread_local char scratch[128];
+  // Only the low 32 bits of the offset enter the text, as with a 32-bit "%016x" argument.
+  std::snprintf(scratch, sizeof(scratch), "%08x%016x%.*s", u32TypeCode, static_cast<uint32_t>(u64Offset), 64,
+                cName);
+  return CRC32OfData(scratch, std::strlen(scratch), kDescriptorSeed);
+}
+
+std::string CPropertyCollectionTypes::CPD::typeInternal() const {
+  return CPropertyCollectionHelper::GetTypeInternalForCoded(u32TypeCode);
+}
+
+std::string CPropertyCollectionTypes::CPD::typePublic() const {
+  return CPropertyCollectionHelper::GetTypePublicForCoded(u32TypeCode);
+}
+
+uint32_t CPropertyCollectionHelper::GetCodedForTypePublic(const std::string& publicName) {
+  return CRC32OfData(publicName.data(), publicName.size(), kTypeCodeSeed);
+}
+
+uint32_t CPropertyCollectionHelper::GetCodedForTypeInternal(const std::string& internalName) {
+  return GetCodedForTypePublic(CTypes::TypePublic(internalName.c_str()));
+}
+
+std::string CPropertyCollectionHelper::GetTypeInternalForCoded(const uint32_t& code) {
+  const auto& map = MapCrc32ToTypeInternal();
+  auto it = map.find(code);
+  return it == map.end() ? std::string(CTypes::kUNDEFINED) : it->second;
+}
+
+std::string CPropertyCollectionHelper::GetTypePublicForCoded(const uint32_t& u32Crc) {
+  CCoreTraceModule& ___cm = ModuleOfFile();
+  TQ_TRACE_SCOPE("tqcore::CPropertyCollectionHelper::GetTypePublicForCoded");
+  auto& gMapCrc32ToTypePublicIDs = MapCrc32ToTypePublicIDs();
+  auto it = gMapCrc32ToTypePublicIDs.find(u32Crc);
+  if (it == gMapCrc32ToTypePublicIDs.end()) return CTypes::kUNDEFINED;
+  TQ_BUG_IF(0 == gMapCrc32ToTypePublicIDs[u32Crc].size(), "Impossible");
+  if (it->second.empty()) return CTypes::kUNDEFINED;
+  return it->second.front();
+}
+
+void CPropertyCollectionHelper::RegisteredType(const std::string& publicName, const std::string& internalName) {
+  const uint32_t code = GetCodedForTypeInternal(internalName);
+  MapCrc32ToTypeInternal().emplace(code, internalName);
+  auto& names = MapCrc32ToTypePublicIDs()[code];
+  for (const auto& n : names)
+    if (n == publicName) return;
+  names.push_back(publicName);
+}
+
+}  // namespace tqcore

@@ -1,0 +1,11 @@
+# libFuzzer harness over the binary property stream (clang only; scripts/fuzz.sh builds and runs it).
+option(TQ_FUZZ "Build the libFuzzer harnesses (needs clang)" OFF)
+if(TQ_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TQ_FUZZ=ON needs clang (CXX=clang++)")
+  endif()
+  add_executable(tq_core_fuzz_properties_stream ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/properties_stream_fuzz.cpp)
+  target_compile_options(tq_core_fuzz_properties_stream PRIVATE -fsanitize=fuzzer)
+  target_link_options(tq_core_fuzz_properties_stream PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(tq_core_fuzz_properties_stream PRIVATE tq_orvantis_core)
+endif()
