@@ -289,7 +289,9 @@ TEST(PropertyStream, DamagedStreamsAreErrors) {
     auto r = detail::PropertyStreamRead(out, d.data(), d.size());
     ASSERT_TRUE(r.isError()) << c.message;
     EXPECT_STREQ(c.message, r.error().messageOnly());
-    if (c.cut == 1) EXPECT_EQ("xy", PGet<std::string>(out, "a", ""));  // read before the fault
+    if (c.cut == 1) {
+      EXPECT_EQ("xy", PGet<std::string>(out, "a", ""));  // read before the fault
+    }
   }
 
   // A value block that does not match its type is refused, never stored.
