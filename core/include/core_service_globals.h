@@ -25,9 +25,6 @@ namespace detail {
 // Appends size bytes to the buffer's content; copies the first size content bytes out.
 TQCORE_API CExpected<uint64_t> WriteBytes(CHeapBuffer& buffer, const void* data, uint64_t size);
 TQCORE_API CExpected<uint64_t> ReadBytes(const CBuffer& buffer, void* out, uint64_t size);
-}  // namespace detail
-
-namespace detail {
 // The value at pObject in its memory form, as a heap buffer of exactly that form's size.
 TQCORE_API CExpected<CHeapBuffer> MemoryFormToBuffer(const CAbstractPropertyMemoryIO& io, const void* pObject);
 // Reads the memory form held by the buffer's content into the object at pObject.
