@@ -356,6 +356,9 @@ TEST(AbortReports, DroppedErrorResultEndsTheProcessWithTheReport) {
 
 // The pool's 79 MB are zero-initialised data that only the records taken ever touch.
 TEST(CErrorPool, AnIdleProcessDoesNotTouchThePool) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizer shadow memory dominates the resident size";
+#endif
   const tqtest::SProcessResult r = tqtest::RunProcess({tqtest::BinPath("tq_core_error_probe"), "idle"});
   ASSERT_EQ(0, r.exitCode) << r.err;
   EXPECT_LT(std::stol(r.out), 40000L) << r.out;  // kB
