@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "core_buffer_heap.h"
-#include "core_console.h"
 #include "core_properties.h"
 #include "core_property_io.h"
 #include "core_service_manager.h"
 #include "core_type_system.h"
+#include "support/core_console_capture.h"
 #include "tq_test.h"
 
 namespace {
@@ -253,23 +253,6 @@ TEST(PropertiesText, BinaryFormOnlyInTheDefaultFormat) {
 
 namespace {
 
-// Collects what goes to the console's error stream while it is registered.
-class CCapturingConsole : public tqcore::CConsole {
- public:
-  // The default console is made first, so that it can be put back afterwards.
-  CCapturingConsole() {
-    (void)tqcore::CConsole::GetInstance();
-    tqcore::CConsole::RegisterConsole(this);
-  }
-  ~CCapturingConsole() override { tqcore::CConsole::ResetConsole(); }
-  void out(const char* text) override { outText += text; }
-  void err(const char* text) override { errText += text; }
-  void flushOut() override {}
-  void flushErr() override {}
-  std::string outText;
-  std::string errText;
-};
-
 std::string Points(size_t n) { return std::string(n, '.'); }
 
 }  // namespace
@@ -278,7 +261,7 @@ TEST(PropertiesText, DumpListsTheSetOnTheErrorStream) {
   CProperties one;
   ASSERT_FALSE(PSet<uint32_t>(one, "alpha", 5).isError());
   {
-    CCapturingConsole console;
+    tqtest::CCapturingConsole console;
     one.dump(0);
     EXPECT_EQ(" alpha " + Points(59) + " [         uint32] = 5\n", console.errText);
     EXPECT_EQ("", console.outText);
@@ -295,7 +278,7 @@ TEST(PropertiesText, DumpListsTheSetOnTheErrorStream) {
   ASSERT_FALSE(PSet<CProperties>(pro, "n", inner).isError());
   ASSERT_FALSE(PSet<std::vector<CProperties>>(pro, "v", {item, item}).isError());
   ASSERT_FALSE(PSet<std::vector<double>>(pro, std::string(70, 'k'), {1.5, 2}).isError());
-  CCapturingConsole console;
+  tqtest::CCapturingConsole console;
   pro.dump(3);
   const std::string expected = " a " + Points(63) + " [         string] = text\n" +
                                " " + std::string(70, 'k') + "  [vector<float64>] = [1.500, 2.000]\n" +

@@ -9,31 +9,15 @@
 
 #include "core_buffer.h"
 #include "core_buffer_reader.h"
-#include "core_console.h"
 #include "core_properties.h"
 #include "core_property_io.h"
 #include "core_service_serdes_properties.h"
+#include "support/core_console_capture.h"
 #include "tq_test.h"
 
 using namespace tqcore;
 
 namespace {
-
-// Swallows the console lines that damaged elements of property-set lists produce.
-class CSilentConsole : public CConsole {
- public:
-  // The default console is made first, so that it can be put back afterwards.
-  CSilentConsole() {
-    (void)CConsole::GetInstance();
-    CConsole::RegisterConsole(this);
-  }
-  ~CSilentConsole() override { CConsole::ResetConsole(); }
-  void out(const char*) override {}
-  void err(const char*) override { ++lines; }
-  void flushOut() override {}
-  void flushErr() override {}
-  int lines = 0;
-};
 
 void ReadEveryKey(const CProperties& set, int depth, size_t& faults);
 
@@ -147,7 +131,7 @@ TEST(PropertyStreamDamage, ValidStreamOfEveryTypeReadsBackWhole) {
 }
 
 TEST(PropertyStreamDamage, EveryCutIsNotEnoughData) {
-  CSilentConsole console;
+  tqtest::CCapturingConsole console;  // damaged list elements are noted there
   const std::vector<unsigned char> bytes = StreamOf(EveryType());
   CCSSerDesProperties serdes;
   const std::string path = tqtest::TempDir() + "/cut.rtqp";
@@ -187,7 +171,7 @@ TEST(PropertyStreamDamage, EveryCutIsNotEnoughData) {
 }
 
 TEST(PropertyStreamDamage, EveryChangedByteIsAnErrorOrReportedByTheGetters) {
-  CSilentConsole console;
+  tqtest::CCapturingConsole console;  // damaged list elements are noted there
   const std::vector<unsigned char> bytes = StreamOf(EveryType());
   size_t loaded = 0, refused = 0, getterFaults = 0;
   for (const unsigned char mask : {0xFFu, 0x01u, 0x80u}) {
