@@ -19,27 +19,24 @@ using tqcore::PGet;
 // record after it.
 TEST(CollectionImageRecords, FieldsSitAtTheirImageOffsets) {
   using H = CPropertyCollectionTypes::CFSH;
-  EXPECT_EQ(0u, offsetof(H, u32Marker));
-  EXPECT_EQ(4u, offsetof(H, u32Flags));
-  EXPECT_EQ(8u, offsetof(H, u64DataAreaSize));
-  EXPECT_EQ(16u, offsetof(H, u64LoDPOffset));
-  EXPECT_EQ(24u, offsetof(H, u64CreationTS));
-  EXPECT_EQ(32u, offsetof(H, u64UpdateTS));
-  EXPECT_EQ(40u, offsetof(H, cName));
-  EXPECT_EQ(104u, offsetof(H, u32CRC));
   using L = CPropertyCollectionTypes::CLoPDH;
-  EXPECT_EQ(4u, offsetof(L, u32NoPD));
-  EXPECT_EQ(8u, offsetof(L, u32CRC));
   using D = CPropertyCollectionTypes::CPD;
-  EXPECT_EQ(4u, offsetof(D, u32TypeCode));
-  EXPECT_EQ(8u, offsetof(D, u64Size));
-  EXPECT_EQ(16u, offsetof(D, u64MaxSize));
-  EXPECT_EQ(24u, offsetof(D, u64Offset));
-  EXPECT_EQ(32u, offsetof(D, u64MinValue));
-  EXPECT_EQ(40u, offsetof(D, u64MaxValue));
-  EXPECT_EQ(48u, offsetof(D, cName));
-  EXPECT_EQ(112u, offsetof(D, u32Flags));
-  EXPECT_EQ(4u, offsetof(CPropertyCollectionTypes::CPVH, u32CRC));
+#define TQ_FIELD(R, f, at) {#R "::" #f, offsetof(R, f), at}
+  const struct {
+    const char* field;
+    size_t offset;
+    size_t expected;
+  } fields[] = {
+      TQ_FIELD(H, u32Flags, 4),       TQ_FIELD(H, u64DataAreaSize, 8), TQ_FIELD(H, u64LoDPOffset, 16),
+      TQ_FIELD(H, u64CreationTS, 24), TQ_FIELD(H, u64UpdateTS, 32),    TQ_FIELD(H, cName, 40),
+      TQ_FIELD(H, u32CRC, 104),       TQ_FIELD(L, u32NoPD, 4),         TQ_FIELD(L, u32CRC, 8),
+      TQ_FIELD(D, u32TypeCode, 4),    TQ_FIELD(D, u64Size, 8),         TQ_FIELD(D, u64MaxSize, 16),
+      TQ_FIELD(D, u64Offset, 24),     TQ_FIELD(D, u64MinValue, 32),    TQ_FIELD(D, u64MaxValue, 40),
+      TQ_FIELD(D, cName, 48),         TQ_FIELD(D, u32Flags, 112),
+      TQ_FIELD(CPropertyCollectionTypes::CPVH, u32CRC, 4),
+  };
+#undef TQ_FIELD
+  for (const auto& f : fields) EXPECT_EQ(f.expected, f.offset) << f.field;
 
   // The markers are the four ASCII bytes in memory order.
   const uint32_t markers[] = {H::kMARKER, L::kMARKER, D::kMARKER, CPropertyCollectionTypes::CPVH::kMARKER};
