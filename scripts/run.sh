@@ -9,7 +9,7 @@ BUILD_DIR="${TQ_BUILD_DIR:-$ROOT/build}"
 echo "Libraries:"
 find "$BUILD_DIR/lib" -maxdepth 1 -name 'libtq_*.so' -printf '  %f\n' | sort
 echo "Programs:"
-find "$BUILD_DIR/bin" -maxdepth 1 -type f -perm -u+x ! -name '*_tests' ! -name '*_bench' -printf '  %f\n' | sort
+find "$BUILD_DIR/bin" -maxdepth 1 -type f -perm -u+x ! -name '*_tests' ! -name '*_bench' ! -name '*_probe' -printf '  %f\n' | sort
 if [ -x "$BUILD_DIR/bin/tq_versions" ]; then
   echo "Version records:"
   "$BUILD_DIR/bin/tq_versions"

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <vector>
 #include "core_buffer.h"
 #include "core_buffer_any.h"
 #include "core_buffer_heap.h"
@@ -16,6 +17,7 @@
 #include "core_service.h"
 #include "core_trace.h"
 #include "core_type_name.h"
+#include "core_type_system.h"
 
 namespace tqcore {
 
@@ -23,11 +25,31 @@ namespace detail {
 // Appends size bytes to the buffer's content; copies the first size content bytes out.
 TQCORE_API CExpected<uint64_t> WriteBytes(CHeapBuffer& buffer, const void* data, uint64_t size);
 TQCORE_API CExpected<uint64_t> ReadBytes(const CBuffer& buffer, void* out, uint64_t size);
+// The value at pObject in its memory form, as a heap buffer of exactly that form's size.
+TQCORE_API CExpected<CHeapBuffer> MemoryFormToBuffer(const CAbstractPropertyMemoryIO& io, const void* pObject);
+// Reads the memory form held by the buffer's content into the object at pObject.
+TQCORE_API CExpected<uint64_t> MemoryFormFromBuffer(const CAbstractPropertyMemoryIO& io, const CBuffer& buffer,
+                                                    void* pObject);
+
+// Types whose memory form reads back as a view into the block: a value made from a buffer
+// that the caller releases would point into freed memory.
+template <typename T>
+inline constexpr bool kMemoryFormIsView = std::is_same_v<T, CBuffer> || std::is_same_v<T, std::vector<CBuffer>>;
+
+// The registered memory form of T, or null.
+template <typename T>
+CAbstractPropertyMemoryIO* MemoryFormOf() {
+  if constexpr (requires { GetTypeIDHelper<T>::GetTypeID(); })
+    return CTypes::PropertyMemoryIO(GetTypeIDHelper<T>::GetTypeID());
+  else
+    return nullptr;
+}
 }  // namespace detail
 
 // Value to heap buffer (As) and back (To) for active properties. Plain types are copied as
-// their bytes; a text as its characters; a property set as its binary form. Other types,
-// which cannot be copied byte for byte, are refused with an error.
+// their bytes (To needs at least sizeof(T) bytes); a text as its characters; a property set as
+// its binary form. Any other type goes through the memory form registered for its type id,
+// never through a byte copy; a type without one is refused with "Unsupported type".
 template <typename T>
 struct CActivePropertyHandler {
   static CExpected<CHeapBuffer> As(const T& value) {
@@ -40,17 +62,32 @@ struct CActivePropertyHandler {
       if (written.isError()) return written.error();
       return buffer;
     } else {
-      return TQ_ERROR("Unsupported type");
+      const CAbstractPropertyMemoryIO* pIO = detail::MemoryFormOf<T>();
+      if (pIO == nullptr) return TQ_ERROR("Unsupported type");
+      return detail::MemoryFormToBuffer(*pIO, &value);
     }
   }
   static CExpected<T> To(const CHeapBuffer& buffer) {
     TQ_TRACE_MODULE("core_service_globals");
     TQ_TRACE_SCOPE("tqcore::CActivePropertyHandler::To");
     if (buffer.isNIL() || buffer.countInBytes() == 0) return TQ_ERROR("Pointer to data is NULL");
-    if constexpr (std::is_trivially_copyable_v<T> && std::is_default_constructible_v<T>) {
+    if constexpr (std::is_same_v<T, bool>) {
+      // One byte; any value but 0 is true (a byte copy could make an invalid bool).
+      unsigned char byte = 0;
+      auto read = detail::ReadBytes(buffer, &byte, 1);
+      if (read.isError()) return read.error();
+      return byte != 0;
+    } else if constexpr (std::is_trivially_copyable_v<T> && std::is_default_constructible_v<T>) {
       if (buffer.countInBytes() < sizeof(T)) return TQ_ERROR("Wrong object size");
       T value;
       auto read = detail::ReadBytes(buffer, &value, sizeof(T));
+      if (read.isError()) return read.error();
+      return value;
+    } else if constexpr (std::is_default_constructible_v<T> && !detail::kMemoryFormIsView<T>) {
+      const CAbstractPropertyMemoryIO* pIO = detail::MemoryFormOf<T>();
+      if (pIO == nullptr) return TQ_ERROR("Unsupported type");
+      T value{};
+      auto read = detail::MemoryFormFromBuffer(*pIO, buffer, &value);
       if (read.isError()) return read.error();
       return value;
     } else {

@@ -2,7 +2,9 @@
 // Owning text in a heap buffer whose capacity is fixed when the text is made. The length
 // counts the zero byte; a text longer than the capacity keeps its first capacity - 1
 // characters and the zero byte.
+// Beside it, the stream consoles: stream-style front ends that hand every text to one sink.
 #include <cstdint>
+#include <functional>
 #include "core_buffer_heap.h"
 #include "core_const_text.h"
 #include "core_expected.h"
@@ -46,5 +48,45 @@ class TQCORE_API CHeapText {
   void store(const char* p, uint64_t len, unsigned line);
   CHeapBuffer m_buf;
 };
+
+class CText;
+
+// Every text streamed in with operator<< goes to the sink as (pointer, length). No lock of its
+// own: concurrent use is as safe as the sink.
+class TQCORE_API CStreamConsole {
+ public:
+  using Sink = std::function<void(const char* text, uint64_t length)>;
+
+  CStreamConsole(const Sink& sink);
+  CStreamConsole(const CStreamConsole& oth);
+  CStreamConsole(CStreamConsole&& oth) noexcept;
+  CStreamConsole& operator=(const CStreamConsole& oth);
+  CStreamConsole& operator=(CStreamConsole&& oth) noexcept;
+  ~CStreamConsole();
+
+  // A null string reaches the sink as (null, 0).
+  CStreamConsole& operator<<(const char* s);
+  CStreamConsole& operator<<(char c);
+  // An empty view is the bug report of CConstText::cstring.
+  CStreamConsole& operator<<(const CConstText& t);
+  CStreamConsole& operator<<(const CHeapText& t);
+  // A CText holds no characters: (null, 0).
+  CStreamConsole& operator<<(const CText& t);
+
+ protected:
+  // Both do nothing while the sink is empty.
+  void doOutput(const char* s);
+  void doOutput(char c);
+
+ private:
+  Sink m_sink;
+};
+
+// The console's output channel, its error channel and the application's log file
+// (CApp::LogFileName(), emptied when the first text arrives; texts from different threads
+// never interleave within one operator<<).
+TQCORE_API extern CStreamConsole cout;
+TQCORE_API extern CStreamConsole cerr;
+TQCORE_API extern CStreamConsole clog;
 
 }  // namespace tqcore

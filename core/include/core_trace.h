@@ -2,6 +2,7 @@
 // Trace modules and trace scopes: every source module declares one trace module, every
 // function opens a trace scope naming it. Scopes give errors and reports their origin,
 // filter log calls by the module's switches and feed flow tracking.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -27,20 +28,21 @@ class TQCORE_API CCoreTraceModule {
   const char* modName() const { return m_name; }
   const PackageInfo* packageInfo() const { return m_pPackageInfo; }
   uint32_t ordinal() const { return m_ordinal; }
-  unsigned char level() const { return static_cast<unsigned char>(m_level & 0xFFu); }
-  void setLevel(unsigned char level) { m_level = level; }
-  bool isTracingEnabled() const { return m_tracing == 1; }
-  void setTracingEnabled(bool on) { m_tracing = on ? 1u : 0u; }
-  bool isLoggingEnabled() const { return m_logging == 1; }
-  void setLoggingEnabled(bool on) { m_logging = on ? 1u : 0u; }
+  // Plain word accesses (relaxed): a change reaches other threads without ordering.
+  unsigned char level() const { return static_cast<unsigned char>(m_level.load(std::memory_order_relaxed) & 0xFFu); }
+  void setLevel(unsigned char level) { m_level.store(level, std::memory_order_relaxed); }
+  bool isTracingEnabled() const { return m_tracing.load(std::memory_order_relaxed) == 1; }
+  void setTracingEnabled(bool on) { m_tracing.store(on ? 1u : 0u, std::memory_order_relaxed); }
+  bool isLoggingEnabled() const { return m_logging.load(std::memory_order_relaxed) == 1; }
+  void setLoggingEnabled(bool on) { m_logging.store(on ? 1u : 0u, std::memory_order_relaxed); }
 
  private:
   const char* m_name;
   const PackageInfo* m_pPackageInfo;
   uint32_t m_ordinal;
-  volatile uint32_t m_tracing;
-  volatile uint32_t m_logging;
-  volatile uint32_t m_level;
+  std::atomic<uint32_t> m_tracing;
+  std::atomic<uint32_t> m_logging;
+  std::atomic<uint32_t> m_level;
 };
 
 // The module registered under exactly this name (numbered names included).

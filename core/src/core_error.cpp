@@ -265,30 +265,22 @@ std::tuple<unsigned int, std::string, std::string, std::string> CError::ParseErr
   TQ_TRACE_SCOPE("tqcore::CError::ParseErrorMessage");
   const std::tuple<unsigned int, std::string, std::string, std::string> none{0, "", "", ""};
   // Same result as matching "L=(.+),M=(.+),F=(.+),E=(.+)" as a whole with greedy groups
-  // and "." excluding line breaks, without building a regular expression per call: the
-  // first group takes the right-most ",M=" after which the rest still matches, and so on.
+  // and "." excluding line breaks. Greedy from the left means: the message starts after the
+  // last ",E=" that leaves it a character, the function after the last ",F=" that leaves it
+  // one before that, the module after the last ",M=" that leaves it one before that, and
+  // the line part must keep a character too. Linear in the text's length.
   if (text.size() < 2 || text.compare(0, 2, "L=") != 0) return none;
   if (text.find_first_of("\r\n") != std::string::npos) return none;
-  auto positions = [&text](const char* sep) {
-    std::vector<size_t> out;
-    for (size_t p = text.find(sep); p != std::string::npos; p = text.find(sep, p + 1)) out.push_back(p);
-    return out;
-  };
-  const std::vector<size_t> ms = positions(",M="), fs = positions(",F="), es = positions(",E=");
   const size_t n = text.size();
-  for (auto m = ms.rbegin(); m != ms.rend(); ++m) {
-    if (*m < 3) break;
-    for (auto f = fs.rbegin(); f != fs.rend(); ++f) {
-      if (*f < *m + 4) break;
-      for (auto e = es.rbegin(); e != es.rend(); ++e) {
-        if (*e < *f + 4) break;
-        if (*e + 3 >= n) continue;
-        return {LineOfText(text.substr(2, *m - 2)), text.substr(*m + 3, *f - *m - 3),
-                text.substr(*f + 3, *e - *f - 3), text.substr(*e + 3)};
-      }
-    }
-  }
-  return none;
+  if (n < 15) return none;  // "L=1,M=m,F=f,E=e" is the shortest match
+  const size_t e = text.rfind(",E=", n - 4);
+  if (e == std::string::npos || e < 11) return none;
+  const size_t f = text.rfind(",F=", e - 4);
+  if (f == std::string::npos || f < 7) return none;
+  const size_t m = text.rfind(",M=", f - 4);
+  if (m == std::string::npos || m < 3) return none;
+  return {LineOfText(text.substr(2, m - 2)), text.substr(m + 3, f - m - 3), text.substr(f + 3, e - f - 3),
+          text.substr(e + 3)};
 }
 
 namespace detail {

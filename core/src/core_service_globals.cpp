@@ -28,6 +28,26 @@ CExpected<uint64_t> ReadBytes(const CBuffer& buffer, void* out, uint64_t size) {
   CBufferReader reader(buffer);
   return reader.readBytesAt(0, static_cast<unsigned char*>(out), size);
 }
+
+CExpected<CHeapBuffer> MemoryFormToBuffer(const CAbstractPropertyMemoryIO& io, const void* pObject) {
+  TQ_TRACE_SCOPE("tqcore::detail::MemoryFormToBuffer");
+  const uint64_t size = io.size(std::string(), pObject);
+  if (size == 0) return TQ_ERROR("MemoryIO returned 0 size");
+  CHeapBuffer buffer = CHeapBuffer::Create(size, 0, ___ct, __LINE__);
+  if (buffer.isNIL()) return TQ_ERROR("Allocation error");
+  CUnsafeBufferWriter writer(buffer);
+  auto written = io.tomemory(pObject, std::string(), writer.unsafeBytePtrAt(0), size);
+  if (written.isError()) return written.error();
+  writer.nopWrite(size);
+  return buffer;
+}
+
+CExpected<uint64_t> MemoryFormFromBuffer(const CAbstractPropertyMemoryIO& io, const CBuffer& buffer, void* pObject) {
+  TQ_TRACE_SCOPE("tqcore::detail::MemoryFormFromBuffer");
+  if (buffer.isNIL() || buffer.countInBytes() == 0) return TQ_ERROR("Pointer to data is NULL");
+  CUnsafeBufferReader reader(buffer);
+  return io.frommemory(pObject, std::string(), reader.unsafeBytePtrAt(0), buffer.countInBytes());
+}
 }  // namespace detail
 
 namespace {

@@ -22,6 +22,7 @@
 #include "core_mpmc_queue.h"
 #include "core_named_thread.h"
 #include "core_service_manager.h"
+#include "core_text_heap.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_service_logger");
@@ -439,7 +440,7 @@ void CCSLogger::SetupDefault(const char* path, uint64_t queueSize, uint64_t mess
     return;
   }
   if (!logger.open(path, queueSize, messageSize)) {
-    std::fprintf(stderr, "Could not open log file: %s\n", path);
+    cerr << "Could not open log file: " << path << "\n";
     return;
   }
   char host[256] = {0};

@@ -2,11 +2,18 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <mutex>
+#include <string>
 
 #include "core_abort.h"
+#include "core_app.h"
 #include "core_buffer_reader.h"
 #include "core_buffer_writer.h"
 #include "core_byte_string.h"
+#include "core_console.h"
+#include "core_file_writer.h"
+#include "core_text.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_text_heap");
@@ -91,5 +98,95 @@ void CHeapText::store(const char* p, uint64_t len, unsigned line) {
   CExpected<uint64_t> exp = detail::StoreText(m_buf, p, len);
   if (exp.isError()) TQ_BUG_IF_AT(___ct, line, exp.isError(), exp.error().message());
 }
+
+CStreamConsole::CStreamConsole(const Sink& sink) : m_sink(sink) {}
+CStreamConsole::CStreamConsole(const CStreamConsole& oth) = default;
+CStreamConsole::CStreamConsole(CStreamConsole&& oth) noexcept = default;
+CStreamConsole& CStreamConsole::operator=(const CStreamConsole& oth) = default;
+CStreamConsole& CStreamConsole::operator=(CStreamConsole&& oth) noexcept = default;
+CStreamConsole::~CStreamConsole() = default;
+
+CStreamConsole& CStreamConsole::operator<<(const char* s) {
+  doOutput(s);
+  return *this;
+}
+
+CStreamConsole& CStreamConsole::operator<<(char c) {
+  doOutput(c);
+  return *this;
+}
+
+CStreamConsole& CStreamConsole::operator<<(const CConstText& t) {
+  doOutput(t.cstring());
+  return *this;
+}
+
+CStreamConsole& CStreamConsole::operator<<(const CHeapText& t) {
+  doOutput(t.cstring());
+  return *this;
+}
+
+CStreamConsole& CStreamConsole::operator<<(const CText& t) {
+  doOutput(t.cstring());
+  return *this;
+}
+
+void CStreamConsole::doOutput(const char* s) {
+  if (m_sink) m_sink(s, s ? CByteString::Length(s) : 0);
+}
+
+void CStreamConsole::doOutput(char c) {
+  if (m_sink) m_sink(&c, 1);
+}
+
+namespace {
+
+// The console's operations take C strings; the sink's text need not be terminated (a single
+// streamed character is not), so it goes on as a terminated copy of exactly length characters.
+template <typename Channel>
+void ToConsole(const char* text, uint64_t length, Channel channel) {
+  if (text == nullptr) return;
+  char small[256];
+  std::string large;
+  char* copy = small;
+  if (length >= sizeof(small)) {
+    large.assign(text, static_cast<size_t>(length));
+    copy = large.data();
+  } else {
+    std::memcpy(small, text, static_cast<size_t>(length));
+    small[length] = '\0';
+  }
+  channel(CConsole::GetInstance(), copy);
+}
+
+// The log file behind clog: opened (and emptied) on the first text, closed when the library
+// unloads; one mutex keeps each text whole.
+struct SLogFile {
+  std::mutex lock;
+  CFileWriter writer;
+  SLogFile() : writer(CApp::LogFileName().c_str(), CFileWriter::kOPEN_CREATE) {}
+};
+
+void ToLogFile(const char* text, uint64_t length) {
+  static SLogFile logFile;
+  std::lock_guard<std::mutex> guard(logFile.lock);
+  // A failure (no log file, a short write) loses the text, as a log console must never fail its caller.
+  CExpected<bool> written = logFile.writer.write(reinterpret_cast<const unsigned char*>(text), length);
+  if (written.isError()) {
+    (void)written.error();
+    return;
+  }
+  logFile.writer.flush();
+}
+
+}  // namespace
+
+CStreamConsole cout([](const char* text, uint64_t length) {
+  ToConsole(text, length, [](CConsole& console, const char* s) { console.out(s); });
+});
+CStreamConsole cerr([](const char* text, uint64_t length) {
+  ToConsole(text, length, [](CConsole& console, const char* s) { console.err(s); });
+});
+CStreamConsole clog(ToLogFile);
 
 }  // namespace tqcore

@@ -38,7 +38,8 @@ struct SModuleEntry {
 std::map<std::string, SModuleEntry>* gpMapCTM = nullptr;
 std::mutex gMapLock;  // constant-initialised, usable during static initialisation
 uint32_t gModuleCounter = 0;
-uint32_t gActivityCounter = 0;
+// A lossy count: concurrent calls may lose increments (load and store, no locked add).
+std::atomic<uint32_t> gActivityCounter{0};
 
 void RegistryAbort(const char* condition, unsigned int line) {
   CAbort::GetInstance().abort(condition, "", line, "", "");
@@ -307,7 +308,7 @@ const CCoreTrace& CCoreTrace::Empty() {
 }
 
 void CCoreTrace::logV(uint8_t level, const char* format, va_list args) const {
-  ++gActivityCounter;
+  gActivityCounter.store(gActivityCounter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (!m_module.isLoggingEnabled()) return;
   if (level != CCSLogger::kLEVEL_NONE && m_module.level() > level) return;
   CCSLogger& logger = CCoreServiceManager::GetInstance().service<CCSLogger>();
@@ -345,7 +346,7 @@ void CCoreTrace::logAt(uint8_t level, const char* format, ...) const {
   va_end(args);
 }
 
-uint32_t GetActivityCounter() { return gActivityCounter; }
+uint32_t GetActivityCounter() { return gActivityCounter.load(std::memory_order_relaxed); }
 
 }  // namespace tqcore
 

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <regex>
 #include <string>
 #include <thread>
@@ -146,6 +148,26 @@ TEST(CError, ParseErrorMessageTable) {
       EXPECT_EQ("", module) << c.text;
     }
   }
+  // Texts built from separators and short parts, against the expression itself.
+  std::mt19937 rng(5);
+  const char* pieces[] = {",M=", ",F=", ",E=", "a", "7", ",M=", ",F=", ",E=", "a", ",", "=", "L="};
+  int matched = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = "L=";
+    const int count = 4 + static_cast<int>(rng() % 13);
+    for (int i = 0; i < count; ++i) text += pieces[rng() % std::size(pieces)];
+    const auto [line, module, function, message] = CError::ParseErrorMessage(text);
+    std::smatch m;
+    if (std::regex_match(text, m, oracle)) {
+      ++matched;
+      ASSERT_EQ(m[2].str(), module) << text;
+      ASSERT_EQ(m[3].str(), function) << text;
+      ASSERT_EQ(m[4].str(), message) << text;
+    } else {
+      ASSERT_EQ("", module + function + message) << text;
+    }
+  }
+  EXPECT_GT(matched, 200);  // both outcomes are well represented
   CError e(4321, "core_x", "tqcore::CX::run", "Could not open [a.txt]", CError::kERROR, 0);
   const auto [line, module, function, message] = CError::ParseErrorMessage(e.message());
   EXPECT_EQ(e.line(), line);

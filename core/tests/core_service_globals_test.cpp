@@ -130,9 +130,91 @@ TEST(CCSGlobals, PlainConversionsCheckTheSize) {
   auto tooShort = tqcore::CActivePropertyHandler<double>::To(one.get());
   ASSERT_TRUE(tooShort.isError());
   EXPECT_STREQ("Wrong object size", tooShort.error().messageOnly());
-  auto vec = tqcore::CActivePropertyHandler<std::vector<std::string>>::As({"a"});
-  ASSERT_TRUE(vec.isError());
-  EXPECT_STREQ("Unsupported type", vec.error().messageOnly());
+  auto four = tqcore::CActivePropertyHandler<int>::As(-7);
+  ASSERT_FALSE(four.isError());
+  EXPECT_EQ("f9ffffff", four.get().toHex());
+  // Any non-zero byte reads back as true, never as an invalid bool.
+  const unsigned char two = 2;
+  auto b = tqcore::CActivePropertyHandler<bool>::To(CHeapBuffer::FromData(&two, 1, 0, ___ct, __LINE__));
+  ASSERT_FALSE(b.isError());
+  EXPECT_TRUE(b.get());
+}
+
+// Types that cannot be copied byte for byte travel in their registered memory form.
+template <typename T>
+void ExpectMemoryFormRoundTrip(const T& value, const std::string& expectedHead) {
+  auto buffer = tqcore::CActivePropertyHandler<T>::As(value);
+  ASSERT_FALSE(buffer.isError()) << buffer.error().message();
+  EXPECT_EQ(expectedHead, buffer.get().toHex().substr(0, expectedHead.size()));
+  auto back = tqcore::CActivePropertyHandler<T>::To(buffer.get());
+  ASSERT_FALSE(back.isError()) << back.error().message();
+  EXPECT_EQ(value, back.get());
+}
+
+TEST(CCSGlobals, NonTrivialTypesUseTheirMemoryForm) {
+  // "VECT", four zero bytes, count, item size, then the elements.
+  ExpectMemoryFormRoundTrip(std::vector<int32_t>{1, -2, 3},
+                            "56454354000000000300000000000000040000000000000001000000feffffff03000000");
+  ExpectMemoryFormRoundTrip(std::vector<double>{1.5, -2.25}, "56454354000000000200000000000000");
+  ExpectMemoryFormRoundTrip(std::vector<std::string>{"a", "", "long enough to leave any small-string buffer"},
+                            "");
+  ExpectMemoryFormRoundTrip(std::vector<uint8_t>(1000, 0xAB), "5645435400000000e803000000000000");
+}
+
+TEST(CCSGlobals, ConversionRefusals) {
+  TQ_TRACE_SCOPE("ConversionRefusals");
+  struct SCase {
+    const char* name;
+    CExpected<CHeapBuffer> result;
+    const char* message;
+  };
+  const unsigned char junk[3] = {1, 2, 3};
+  const CHeapBuffer small = CHeapBuffer::FromData(junk, sizeof(junk), 0, ___ct, __LINE__);
+  auto toVector = [&]() -> CExpected<CHeapBuffer> {
+    auto v = tqcore::CActivePropertyHandler<std::vector<int32_t>>::To(small);
+    if (v.isError()) return v.error();
+    return CHeapBuffer();
+  };
+  auto toView = [&]() -> CExpected<CHeapBuffer> {
+    // A buffer read back from a block would be a view into memory the caller releases.
+    auto asBlock = tqcore::CActivePropertyHandler<CBuffer>::As(CBuffer::AssumeInside(junk, 3, 3));
+    if (asBlock.isError()) return asBlock.error();
+    EXPECT_EQ(24u + 3u, asBlock.get().countInBytes());
+    auto v = tqcore::CActivePropertyHandler<CBuffer>::To(asBlock.get());
+    if (v.isError()) return v.error();
+    return CHeapBuffer();
+  };
+  auto unregistered = [&]() -> CExpected<CHeapBuffer> {
+    auto v = tqcore::CActivePropertyHandler<std::vector<std::vector<int>>>::To(small);
+    if (v.isError()) return v.error();
+    return CHeapBuffer();
+  };
+  SCase cases[] = {
+      {"unregistered As", tqcore::CActivePropertyHandler<std::vector<std::vector<int>>>::As({{1}}), "Unsupported type"},
+      {"unregistered To", unregistered(), "Unsupported type"},
+      {"malformed memory form", toVector(), "Input is invalid"},
+      {"view type To", toView(), "Unsupported type"},
+  };
+  for (SCase& c : cases) {
+    ASSERT_TRUE(c.result.isError()) << c.name;
+    EXPECT_STREQ(c.message, c.result.error().messageOnly()) << c.name;
+  }
+}
+
+TEST(CCSGlobals, ActivePropertyOfAVectorType) {
+  CCSGlobals globals;
+  SLive<std::vector<int32_t>> live;
+  live.value = {4, 5};
+  const std::string type = tqcore::GetTypeNameHelper<std::vector<int32_t>>::GetTypeName();
+  auto created = globals.create("list", type, live.getter(), live.setter());
+  ASSERT_FALSE(created.isError());
+  std::vector<std::string> errors;
+  auto handler = [&](const std::string&, const CError& e) { errors.push_back(e.messageOnly()); };
+  EXPECT_EQ((std::vector<int32_t>{4, 5}), globals.get<std::vector<int32_t>>("list", {}, handler));
+  globals.set<std::vector<int32_t>>("list", {7, 8, 9}, handler);
+  EXPECT_EQ((std::vector<int32_t>{7, 8, 9}), live.value);
+  EXPECT_EQ((std::vector<int32_t>{7, 8, 9}), globals.get<std::vector<int32_t>>("list", {}, handler));
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST(CCSGlobals, SavedByOneProcessReadByAnother) {

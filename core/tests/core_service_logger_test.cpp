@@ -178,9 +178,10 @@ TEST(CCSLogger, OpenStatesAndSmallPieces) {
 }
 
 TEST(CCSLogger, SetupDefaultWithBadPathsGoesOn) {
+  const std::string bad = tqtest::TempDir() + "/missing/dir/x.log";
   testing::internal::CaptureStderr();
-  CCSLogger::SetupDefault((tqtest::TempDir() + "/missing/dir/x.log").c_str(), 8, 100);
-  EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Could not open log file: "));
+  CCSLogger::SetupDefault(bad.c_str(), 8, 100);
+  EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Could not open log file: " + bad + "\n"));
   CCSLogger::SetupDefault(nullptr, 8, 100);
   EXPECT_TRUE(Logger().isDisabled());
   Logger().setDisabled(false);

@@ -274,4 +274,11 @@ TEST(FlowTracking, OrdinalsAreStablePerThreadAndCarriedModulo16384) {
   EXPECT_EQ(0xABCDu, item.second);
 }
 
+TEST(FlowTracking, AProcessEndsWithItsTrackingThreadRunning) {
+  const tqtest::SProcessResult r = tqtest::RunProcess({tqtest::BinPath("tq_core_error_probe"), "flow-exit"});
+  EXPECT_EQ(0, r.exitCode) << r.err;
+  EXPECT_EQ("1\n", r.out);
+  EXPECT_EQ("[CORE]: Inject tracking thread callback...\n[CORE]: Injection done.\n", r.err);
+}
+
 }  // namespace

@@ -62,20 +62,8 @@ void WriteFile(const std::string& path, const std::string& content);
 
 }  // namespace tqtest
 
-// The statement makes a report whose message equals msg (the report leaves the statement).
-#define EXPECT_REPORT(stmt, msg)                                              \
-  do {                                                                        \
-    bool tq_reported_ = false;                                                \
-    try {                                                                     \
-      stmt;                                                                   \
-    } catch (const ::tqtest::CReportException& tq_e_) {                       \
-      tq_reported_ = true;                                                    \
-      EXPECT_EQ(std::string(msg), tq_e_.report.message);                      \
-    }                                                                         \
-    EXPECT_TRUE(tq_reported_) << "no report from: " #stmt;                    \
-  } while (0)
-
-// As EXPECT_REPORT, also checking the condition text.
+// The statement makes a report whose message equals msg and, when cond is not null, whose
+// condition text equals cond (the report leaves the statement).
 #define EXPECT_REPORT_COND(stmt, msg, cond)                                   \
   do {                                                                        \
     bool tq_reported_ = false;                                                \
@@ -84,10 +72,13 @@ void WriteFile(const std::string& path, const std::string& content);
     } catch (const ::tqtest::CReportException& tq_e_) {                       \
       tq_reported_ = true;                                                    \
       EXPECT_EQ(std::string(msg), tq_e_.report.message);                      \
-      EXPECT_EQ(std::string(cond), tq_e_.report.condition);                   \
+      const char* tq_cond_ = cond;                                            \
+      if (tq_cond_ != nullptr) { EXPECT_EQ(std::string(tq_cond_), tq_e_.report.condition); } \
     }                                                                         \
     EXPECT_TRUE(tq_reported_) << "no report from: " #stmt;                    \
   } while (0)
+
+#define EXPECT_REPORT(stmt, msg) EXPECT_REPORT_COND(stmt, msg, nullptr)
 
 #define EXPECT_NO_REPORT(stmt)                                                              \
   do {                                                                                      \

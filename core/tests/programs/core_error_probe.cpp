@@ -1,5 +1,6 @@
 // Small program the error and abort tests run as a child process, with the default abort
 // handler in place: each mode ends in one report.
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -44,6 +45,14 @@ int main(int argc, char** argv) {
     tqcore::CAbort::GetInstance().bug("cond", "msg", 17, "m", "f");
   } else if (std::strcmp(mode, "abort-main") == 0) {
     tqcore::CAbort::GetInstance().abort("cond", "msg", 17, "m", "f");
+  } else if (std::strcmp(mode, "flow-exit") == 0) {
+    // Returns from main while the tracking thread runs: it is stopped and joined at exit.
+    static std::atomic<int> items{0};
+    tqcore::CCoreTrace::InjectTrackingThreadCallback(
+        [](const char* text, const char*, const tqcore::CCoreTrace::FlowItem&) { items += text != nullptr; });
+    ___cm.setTracingEnabled(true);
+    for (int i = 0; i < 1000; ++i) (void)Fail().error();
+    std::printf("%d\n", tqcore::CFlowTrackingHandler::Instance().isRunning() ? 1 : 0);
   } else if (std::strcmp(mode, "abort-worker") == 0) {
     tqcore::CAbort::GetInstance();  // the main thread builds the handler
     std::thread([] { tqcore::CAbort::GetInstance().abort("cond", "msg", 17, "m", "f"); }).join();
