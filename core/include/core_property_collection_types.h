@@ -3,7 +3,9 @@
 // named, typed values) and the type codes that name a value's type inside it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core_expected.h"
 #include "core_export.h"
 
 namespace tqcore {
@@ -75,6 +77,7 @@ static_assert(sizeof(CPropertyCollectionTypes::CPD) == 120);
 static_assert(sizeof(CPropertyCollectionTypes::CPVH) == 8);
 
 class CTypes;
+class CProperties;
 
 class TQCORE_API CPropertyCollectionHelper {
  public:
@@ -82,6 +85,14 @@ class TQCORE_API CPropertyCollectionHelper {
   static uint32_t GetCodedForTypeInternal(const std::string& internalName);
   static std::string GetTypeInternalForCoded(const uint32_t& code);
   static std::string GetTypePublicForCoded(const uint32_t& code);
+  // Cuts one descriptor line "<FULLPATH>:<PUBLICTYPE>:<PARAMS>": fullPath and publicType are the
+  // first two fields, name the last "/" component of the path and parentPath the components
+  // before it (outermost first); PARAMS (which may hold ":") are "|"-separated properties in
+  // the "key:type=value" text form, each set into params. The first failing item ends the call
+  // with its error; outputs filled before a failure keep their values.
+  static CExpected<bool> GetInfoForDescriptor(const std::string& descriptor, std::string& fullPath,
+                                              std::vector<std::string>& parentPath, std::string& name,
+                                              std::string& publicType, CProperties& params);
 
  protected:
   // Called by the type registry for every registration, aliases and repeats included.

@@ -7,6 +7,8 @@
 
 #include "core_abort.h"
 #include "core_crc.h"
+#include "core_properties.h"
+#include "core_strings.h"
 #include "core_trace.h"
 #include "core_type_system.h"
 
@@ -82,6 +84,32 @@ std::string CPropertyCollectionHelper::GetTypePublicForCoded(const uint32_t& u32
   TQ_BUG_IF(0 == gMapCrc32ToTypePublicIDs[u32Crc].size(), "Impossible");
   if (it->second.empty()) return CTypes::kUNDEFINED;
   return it->second.front();
+}
+
+CExpected<bool> CPropertyCollectionHelper::GetInfoForDescriptor(const std::string& descriptor, std::string& fullPath,
+                                                                std::vector<std::string>& parentPath,
+                                                                std::string& name, std::string& publicType,
+                                                                CProperties& params) {
+  CCoreTraceModule& ___cm = ModuleOfFile();
+  TQ_TRACE_SCOPE("tqcore::CPropertyCollectionHelper::GetInfoForDescriptor");
+  const std::vector<std::string> fields = split(descriptor, ":");
+  if (fields.size() < 2)
+    return CExpected<bool>(TQ_ERROR("Descriptor bad formed, required <FULLPATH>:<PUBLICTYPE>:<PARAMS>"));
+  fullPath = fields[0];
+  publicType = fields[1];
+  parentPath = split(fullPath, "/");
+  name = parentPath.back();
+  parentPath.pop_back();
+
+  // Parameters may themselves hold ":" (each one is "key:type=value"): glue the rest back.
+  const std::vector<std::string> rest(fields.begin() + 2, fields.end());
+  for (const std::string& item : split(join(rest, ":"), "\\|")) {
+    const std::string strItem = trim(item);
+    if (strItem.empty()) continue;
+    auto exp = params.setPropertyFromDescriptor(strItem, ",");
+    if (exp.isError()) return CExpected<bool>(exp.error());
+  }
+  return CExpected<bool>(true);
 }
 
 void CPropertyCollectionHelper::RegisteredType(const std::string& publicName, const std::string& internalName) {

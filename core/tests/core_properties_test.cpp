@@ -12,6 +12,7 @@
 #include "core_properties.h"
 #include "core_property_io.h"
 #include "core_service_serdes_properties.h"
+#include "support/core_console_capture.h"
 #include "tq_test.h"
 
 using namespace tqcore;
@@ -156,6 +157,26 @@ TEST(PropertySet, KeysCopyMergeAndIds) {
 
   CProperties fromMap(std::map<std::string, std::string>{{"u", "1"}, {"v", "2"}});
   EXPECT_EQ("2", PGet<std::string>(fromMap, "v", ""));
+}
+
+TEST(PropertySet, EmptyKeysAreNotedCountedSkippedAndRefused) {
+  CProperties p;
+  PSet<uint32_t>(p, "k", 1);
+  tqtest::CCapturingConsole console;
+  // The typed writer only warns; the entry counts but is never listed, copied or saved.
+  ASSERT_FALSE(PSet<int32_t>(p, "", 5).isError());
+  EXPECT_EQ("[PSET]: Empty key detected (type=int32)\n", console.errText);
+  EXPECT_EQ(2u, p.keyCount());
+  std::vector<std::pair<std::string, uint32_t>> keys;
+  EXPECT_EQ(1u, p.keys(keys));
+  EXPECT_NE(std::string::npos, console.errText.find("[CPROPERTIES::KEYS]: Empty key detected (type-id 5)\n"));
+  std::vector<std::pair<std::string, uint32_t>> all;
+  EXPECT_EQ(2u, p.unorderedKeys(all));
+  CProperties copy;
+  ASSERT_TRUE(CProperties::Copy(p, copy).get());
+  EXPECT_EQ(1u, copy.keyCount());
+  // Reading the block of an empty key is in-process misuse: a bug report.
+  EXPECT_REPORT_COND(PGet<int32_t>(p, "", 0), "Key is empty", "0 == *pStrPN");
 }
 
 TEST(PropertySet, MixinCompanions) {

@@ -8,6 +8,7 @@
 #include "core_property_io.h"
 #include "core_service_manager.h"
 #include "core_type_system.h"
+#include "support/core_console_capture.h"
 #include "tq_test.h"
 
 namespace {
@@ -249,3 +250,44 @@ TEST(PropertiesText, BinaryFormOnlyInTheDefaultFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Points(size_t n) { return std::string(n, '.'); }
+
+}  // namespace
+
+TEST(PropertiesText, DumpListsTheSetOnTheErrorStream) {
+  CProperties one;
+  ASSERT_FALSE(PSet<uint32_t>(one, "alpha", 5).isError());
+  {
+    tqtest::CCapturingConsole console;
+    one.dump(0);
+    EXPECT_EQ(" alpha " + Points(59) + " [         uint32] = 5\n", console.errText);
+    EXPECT_EQ("", console.outText);
+  }
+
+  // Nested sets are listed one level deeper, lists of sets with their count and indices;
+  // the precision reaches list elements, single floating-point values keep their own form.
+  CProperties inner;
+  ASSERT_FALSE(PSet<int32_t>(inner, "x", 1).isError());
+  CProperties item;
+  ASSERT_FALSE(PSet<double>(item, "y", 1.5).isError());
+  CProperties pro;
+  ASSERT_FALSE(PSet<std::string>(pro, "a", "text").isError());
+  ASSERT_FALSE(PSet<CProperties>(pro, "n", inner).isError());
+  ASSERT_FALSE(PSet<std::vector<CProperties>>(pro, "v", {item, item}).isError());
+  ASSERT_FALSE(PSet<std::vector<double>>(pro, std::string(70, 'k'), {1.5, 2}).isError());
+  tqtest::CCapturingConsole console;
+  pro.dump(3);
+  const std::string expected = " a " + Points(63) + " [         string] = text\n" +
+                               " " + std::string(70, 'k') + "  [vector<float64>] = [1.500, 2.000]\n" +
+                               " n " + Points(63) + " [     properties]\n" +
+                               "|. x " + Points(61) + " [          int32] = 1\n" +
+                               " v " + Points(63) + " [vector<properties>] N:2\n" +
+                               " v " + Points(63) + " [              0]\n" +
+                               "|. y " + Points(61) + " [        float64] = 1.5" + std::string(39, '0') + "\n" +
+                               " v " + Points(63) + " [              1]\n" +
+                               "|. y " + Points(61) + " [        float64] = 1.5" + std::string(39, '0') + "\n";
+  EXPECT_EQ(expected, console.errText);
+}

@@ -245,3 +245,45 @@ TEST(TypeCodes, CodesFollowFirstPublicName) {
   h.crc32Update();
   EXPECT_NE(first, h.u32CRC);  // the new check depends on the old one
 }
+
+TEST(TypeName, CacheHitsCompareTheWholeName) {
+  // Two compiler names of equal length with the same cache checksum: the checksum is linear
+  // in the message bits, so a combination of bit flips that leaves it unchanged is found by
+  // elimination over the low five bits of sixteen letters (they stay within '`'..DEL).
+  const std::string head = "static const char* f() [with T = ";
+  const std::string base = head + std::string(16, 'a') + "]";
+  auto crcOf = [](const std::string& s) { return CRC32OfData(s.data(), s.size(), 0xFAF1F99A); };
+  const uint32_t crcBase = crcOf(base);
+  // Rows indexed by their leading bit; a flip set that reduces to 0 leaves the checksum as it is.
+  struct SRow {
+    uint32_t value = 0;
+    std::vector<bool> flips;
+  };
+  std::vector<SRow> pivots(32);
+  std::vector<bool> kernel;
+  for (size_t bit = 0; bit < 80 && kernel.empty(); ++bit) {
+    std::string flipped = base;
+    flipped[head.size() + bit / 5] ^= static_cast<char>(1u << (bit % 5));
+    SRow row{crcOf(flipped) ^ crcBase, std::vector<bool>(80, false)};
+    row.flips[bit] = true;
+    while (row.value != 0) {
+      SRow& pivot = pivots[31 - __builtin_clz(row.value)];
+      if (pivot.value == 0) {
+        pivot = row;
+        break;
+      }
+      row.value ^= pivot.value;
+      for (size_t k = 0; k < 80; ++k) row.flips[k] = row.flips[k] != pivot.flips[k];
+    }
+    if (row.value == 0) kernel = row.flips;
+  }
+  ASSERT_FALSE(kernel.empty());
+  std::string twin = base;
+  for (size_t bit = 0; bit < 80; ++bit)
+    if (kernel[bit]) twin[head.size() + bit / 5] ^= static_cast<char>(1u << (bit % 5));
+  ASSERT_NE(base, twin);
+  ASSERT_EQ(crcBase, crcOf(twin));
+
+  EXPECT_EQ(std::string(16, 'a'), ExtractT(base.c_str(), "T"));
+  EXPECT_EQ(twin.substr(head.size(), 16), ExtractT(twin.c_str(), "T"));
+}
