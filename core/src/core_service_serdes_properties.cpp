@@ -55,22 +55,15 @@ std::shared_ptr<const TypeTable> UpdateTypeSystemIDs() {
   return gMapTyCRCvsType;
 }
 
-void PutU16(unsigned char* p, uint16_t v) { std::memcpy(p, &v, 2); }
-void PutU32(unsigned char* p, uint32_t v) { std::memcpy(p, &v, 4); }
-void PutU64(unsigned char* p, uint64_t v) { std::memcpy(p, &v, 8); }
-uint16_t GetU16(const unsigned char* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
+// Little-endian fields of the stream (the system runs on little-endian hosts only).
+template <typename T>
+void Put(unsigned char* p, T v) {
+  std::memcpy(p, &v, sizeof(T));
 }
-uint32_t GetU32(const unsigned char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-uint64_t GetU64(const unsigned char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
+template <typename T>
+T Get(const unsigned char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof(T));
   return v;
 }
 
@@ -131,28 +124,28 @@ static CExpected<uint64_t> WriteStream(const CProperties& set, unsigned char* pD
   if (capacity < total) return TQ_ERROR("Buffer overflow");
 
   unsigned char* p = pDst;
-  PutU32(p, kMagic);
-  PutU32(p + 4, CCSSerDesProperties::kVERSION);
-  PutU32(p + 8, static_cast<uint32_t>(items.size()));
+  Put<uint32_t>(p, kMagic);
+  Put<uint32_t>(p + 4, CCSSerDesProperties::kVERSION);
+  Put<uint32_t>(p + 8, static_cast<uint32_t>(items.size()));
   p += kHeaderSize;
   for (size_t i = 0; i < items.size(); ++i) {
     const SItem& item = items[i];
-    PutU32(p, kKeyMarker);
+    Put<uint32_t>(p, kKeyMarker);
     p[4] = 0;
     p[5] = static_cast<uint8_t>(item.key.size());
-    PutU16(p + 6, static_cast<uint16_t>(i));
-    PutU32(p + 8, item.typeCRC);
+    Put<uint16_t>(p + 6, static_cast<uint16_t>(i));
+    Put<uint32_t>(p + 8, item.typeCRC);
     if (!item.key.empty()) std::memcpy(p + kKeyDescriptorSize, item.key.data(), item.key.size());
     p += kKeyDescriptorSize + item.key.size();
   }
   for (size_t j = 0; j < items.size(); ++j) {
     const SItem& item = items[j];
     const uint64_t nameSize = std::strlen(item.typeName) + 1;
-    PutU32(p, uint32_t(kValueKind) | (uint32_t(j) << 16));
-    PutU32(p + 4, item.typeCRC);
-    PutU32(p + 8, static_cast<uint32_t>(item.valueSize + nameSize));
-    PutU32(p + 12, static_cast<uint32_t>(nameSize));
-    PutU64(p + 16, kValueDescriptorSize);
+    Put<uint32_t>(p, uint32_t(kValueKind) | (uint32_t(j) << 16));
+    Put<uint32_t>(p + 4, item.typeCRC);
+    Put<uint32_t>(p + 8, static_cast<uint32_t>(item.valueSize + nameSize));
+    Put<uint32_t>(p + 12, static_cast<uint32_t>(nameSize));
+    Put<uint64_t>(p + 16, kValueDescriptorSize);
     std::memcpy(p + kValueDescriptorSize, item.typeName, nameSize);
     std::memcpy(p + kValueDescriptorSize + nameSize, item.value, item.valueSize);
     p += kValueDescriptorSize + nameSize + item.valueSize;
@@ -220,9 +213,9 @@ CExpected<uint64_t> PropertyStreamRead(CProperties& set, const void* pSrc, uint6
   const auto* base = static_cast<const unsigned char*>(pSrc);
   if (size < kHeaderSize) return TQ_ERROR("Not enough data");
   if (base == nullptr) return TQ_ERROR("Reader is NIL");
-  if (GetU32(base) != kMagic) return TQ_ERROR("Bad input data");
-  if (GetU32(base + 4) != CCSSerDesProperties::kVERSION) return TQ_ERROR("Unsupported version");
-  const uint32_t n = GetU32(base + 8) & 0xFFFFu;
+  if (Get<uint32_t>(base) != kMagic) return TQ_ERROR("Bad input data");
+  if (Get<uint32_t>(base + 4) != CCSSerDesProperties::kVERSION) return TQ_ERROR("Unsupported version");
+  const uint32_t n = Get<uint32_t>(base + 8) & 0xFFFFu;
   if (n == 0) return TQ_ERROR("No properties counted");
 
   uint64_t pos = kHeaderSize;
@@ -232,8 +225,8 @@ CExpected<uint64_t> PropertyStreamRead(CProperties& set, const void* pSrc, uint6
     if (size - pos < kKeyDescriptorSize) return TQ_ERROR("Not enough data");
     const unsigned char* d = base + pos;
     const uint8_t keyLength = d[5];
-    const uint16_t index = GetU16(d + 6);
-    const uint32_t crc = GetU32(d + 8);
+    const uint16_t index = Get<uint16_t>(d + 6);
+    const uint32_t crc = Get<uint32_t>(d + 8);
     if (index >= n) return TQ_ERROR("Invalid descriptor");
     if (table->count(crc) == 0) return TQ_ERROR(CError::ErrorFormat("Invalid property type CRC (%08x)", crc));
     pos += kKeyDescriptorSize;
@@ -251,10 +244,10 @@ CExpected<uint64_t> PropertyStreamRead(CProperties& set, const void* pSrc, uint6
   for (uint32_t j = 0; j < n; ++j) {
     if (size - pos < kValueDescriptorSize) return TQ_ERROR("Not enough data");
     const unsigned char* d = base + pos;
-    const uint32_t first = GetU32(d);
-    const uint32_t crc = GetU32(d + 4);
-    const uint32_t v = GetU32(d + 8);
-    const uint32_t t = GetU32(d + 12) & 0xFFu;
+    const uint32_t first = Get<uint32_t>(d);
+    const uint32_t crc = Get<uint32_t>(d + 4);
+    const uint32_t v = Get<uint32_t>(d + 8);
+    const uint32_t t = Get<uint32_t>(d + 12) & 0xFFu;
     if ((first & 0xFFu) != kValueKind) return TQ_ERROR("Invalid field");
     if (table->count(crc) == 0) return TQ_ERROR("Invalid property type CRC in value descriptor");
     const uint32_t index = first >> 16;
