@@ -84,7 +84,33 @@ TQCORE_API CExpected<uint64_t> InitMemoryCommon(const CCoreTrace& scope, const C
 TQCORE_API uint64_t ParameterU64(const CProperties& params, const char* key);
 TQCORE_API void EmptyKeyNote(const char* tag, const char* typeName);
 
+// The pack header at the start of a block that may come from a file: size, marker and count
+// checks (emptyMessage when the count is 0). Errors are made in the caller's scope.
+TQCORE_API CExpected<Pack> ReadPackHeader(const CCoreTrace& scope, const void* pSrc, uint64_t sz, uint32_t marker,
+                                          const char* emptyMessage);
+// The same for a pack of fixed-size items, whose data must lie inside the block: the item count.
+TQCORE_API CExpected<uint64_t> FixedItemPackCount(const CCoreTrace& scope, const void* pSrc, uint64_t sz,
+                                                  uint32_t marker, uint64_t itemSize, const char* emptyMessage,
+                                                  const char* exceedsMessage);
+
 }  // namespace detail
+
+// The argument checks that open every frommemory and tomemory: one bug report per missing
+// argument, then an error, all in the caller's scope and naming the caller's parameters.
+#define TQ_FROMMEMORY_ARGS(pObject, pSource, sz)                                                           \
+  do {                                                                                                     \
+    TQ_BUG_IF(nullptr == pObject, "Output pointer is NULL");                                               \
+    TQ_BUG_IF(nullptr == pSource, "Input pointer is NULL");                                                \
+    TQ_BUG_IF(0 == sz, "Input size is 0");                                                                 \
+    if (pObject == nullptr || pSource == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");         \
+  } while (0)
+#define TQ_TOMEMORY_ARGS(pObject, pDestination, sz)                                                        \
+  do {                                                                                                     \
+    TQ_BUG_IF(nullptr == pObject, "Input pointer is NULL");                                                \
+    TQ_BUG_IF(nullptr == pDestination, "Output pointer is NULL");                                          \
+    TQ_BUG_IF(0 == sz, "Output size is 0");                                                                \
+    if (pObject == nullptr || pDestination == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");    \
+  } while (0)
 
 // Memory form of a plain value: its bytes as they lie in memory, no header.
 template <typename T>
@@ -106,10 +132,7 @@ class CPropertyMemoryIO : public CAbstractPropertyMemoryIO {
                                  uint64_t sz) const override {
     CCoreTraceModule& ___cm = detail::PropertyIOModule();
     TQ_TRACE_SCOPE((detail::ScopeName<T, detail::TagFromMemory, CPropertyMemoryIO<T>>("tqcore::CPropertyMemoryIO<", ">::frommemory")));
-    TQ_BUG_IF(nullptr == pObject, "Output pointer is NULL");
-    TQ_BUG_IF(nullptr == pSource, "Input pointer is NULL");
-    TQ_BUG_IF(0 == sz, "Input size is 0");
-    if (pObject == nullptr || pSource == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
+    TQ_FROMMEMORY_ARGS(pObject, pSource, sz);
     // A block shorter than the value is never read past its end.
     if (sz < sizeof(T)) return TQ_ERROR("Size mismatch");
     std::memcpy(pObject, pSource, sizeof(T));
@@ -119,10 +142,7 @@ class CPropertyMemoryIO : public CAbstractPropertyMemoryIO {
                                uint64_t sz) const override {
     CCoreTraceModule& ___cm = detail::PropertyIOModule();
     TQ_TRACE_SCOPE((detail::ScopeName<T, detail::TagToMemory, CPropertyMemoryIO<T>>("tqcore::CPropertyMemoryIO<", ">::tomemory")));
-    TQ_BUG_IF(nullptr == pObject, "Input pointer is NULL");
-    TQ_BUG_IF(nullptr == pDestination, "Output pointer is NULL");
-    TQ_BUG_IF(0 == sz, "Output size is 0");
-    if (pObject == nullptr || pDestination == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
+    TQ_TOMEMORY_ARGS(pObject, pDestination, sz);
     if (sz < sizeof(T)) return TQ_ERROR("Size mismatch");
     std::memcpy(pDestination, pObject, sizeof(T));
     return sz;
@@ -196,32 +216,22 @@ class CPropertyMemoryIOVector : public CAbstractPropertyMemoryIO {
   CExpected<uint64_t> frommemory(void* pObject, const std::string&, const void* pSrc, uint64_t sz) const override {
     CCoreTraceModule& ___cm = detail::PropertyIOModule();
     TQ_TRACE_SCOPE((detail::ScopeName<T, detail::TagFromMemory, CPropertyMemoryIOVector<T>>("tqcore::CPropertyMemoryIOVector<", ">::frommemory")));
-    TQ_BUG_IF(nullptr == pObject, "Output pointer is NULL");
-    TQ_BUG_IF(nullptr == pSrc, "Input pointer is NULL");
-    TQ_BUG_IF(0 == sz, "Input size is 0");
-    if (pObject == nullptr || pSrc == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
+    TQ_FROMMEMORY_ARGS(pObject, pSrc, sz);
     // Blocks may come from files: a malformed block is an error, never a read past its end.
-    if (sz < sizeof(Pack)) return TQ_ERROR("Input is invalid");
-    Pack pack;
-    std::memcpy(&pack, pSrc, sizeof(pack));
-    if (pack.uM != kPACK_VECTOR) return TQ_ERROR("Invalid buffer marker");
-    if (pack.szN == 0) return TQ_ERROR("Empty vector");
-    if (pack.szI == 0) return TQ_ERROR("Zero sized item");
-    if (pack.szI != sizeof(T)) return TQ_ERROR("Bad sized item");
-    if (pack.szN > (sz - sizeof(Pack)) / sizeof(T)) return TQ_ERROR("Vector data exceeds the block");
+    auto data = detail::FixedItemPackCount(___ct, pSrc, sz, kPACK_VECTOR, sizeof(T), "Empty vector",
+                                           "Vector data exceeds the block");
+    if (data.isError()) return data.error();
+    const uint64_t count = data.get();
     auto& out = *static_cast<std::vector<T>*>(pObject);
     const size_t first = out.size();
-    out.resize(first + pack.szN);
-    std::memcpy(out.data() + first, static_cast<const unsigned char*>(pSrc) + sizeof(Pack), pack.szN * sizeof(T));
+    out.resize(first + count);
+    std::memcpy(out.data() + first, static_cast<const unsigned char*>(pSrc) + sizeof(Pack), count * sizeof(T));
     return sz;
   }
   CExpected<uint64_t> tomemory(const void* pObject, const std::string&, void* pDst, uint64_t sz) const override {
     CCoreTraceModule& ___cm = detail::PropertyIOModule();
     TQ_TRACE_SCOPE((detail::ScopeName<T, detail::TagToMemory, CPropertyMemoryIOVector<T>>("tqcore::CPropertyMemoryIOVector<", ">::tomemory")));
-    TQ_BUG_IF(nullptr == pObject, "Input pointer is NULL");
-    TQ_BUG_IF(nullptr == pDst, "Output pointer is NULL");
-    TQ_BUG_IF(0 == sz, "Output size is 0");
-    if (pObject == nullptr || pDst == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
+    TQ_TOMEMORY_ARGS(pObject, pDst, sz);
     const auto* pIn = static_cast<const std::vector<T>*>(pObject);
     const uint64_t szMin = sizeof(Pack);
     TQ_BUG_IF(sz < szMin + (pIn->size() * sizeof(T)), "Buffer is too small for content");

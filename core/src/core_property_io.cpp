@@ -26,6 +26,27 @@ CExpected<uint64_t> InitMemoryCommon(const CCoreTrace& ___ct, const CAbstractPro
   return sz;
 }
 
+CExpected<Pack> ReadPackHeader(const CCoreTrace& ___ct, const void* pSrc, uint64_t sz, uint32_t marker,
+                               const char* emptyMessage) {
+  if (sz < sizeof(Pack)) return TQ_ERROR("Input is invalid");
+  Pack pack;
+  std::memcpy(&pack, pSrc, sizeof(pack));
+  if (pack.uM != marker) return TQ_ERROR("Invalid buffer marker");
+  if (pack.szN == 0) return TQ_ERROR(emptyMessage);
+  return pack;
+}
+
+CExpected<uint64_t> FixedItemPackCount(const CCoreTrace& ___ct, const void* pSrc, uint64_t sz, uint32_t marker,
+                                       uint64_t itemSize, const char* emptyMessage, const char* exceedsMessage) {
+  auto header = ReadPackHeader(___ct, pSrc, sz, marker, emptyMessage);
+  if (header.isError()) return header.error();
+  const Pack pack = header.get();
+  if (pack.szI == 0) return TQ_ERROR("Zero sized item");
+  if (pack.szI != itemSize) return TQ_ERROR("Bad sized item");
+  if (pack.szN > (sz - sizeof(Pack)) / itemSize) return TQ_ERROR(exceedsMessage);
+  return pack.szN;
+}
+
 uint64_t ParameterU64(const CProperties& params, const char* key) {
   return PGet<uint64_t>(params, key, uint64_t(0), nullptr);
 }
@@ -65,10 +86,7 @@ CExpected<uint64_t> CPropertyMemoryIO<bool>::initmemory(const std::string& key, 
 CExpected<uint64_t> CPropertyMemoryIO<bool>::frommemory(void* pObject, const std::string&, const void* pSource,
                                                         uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<bool>::frommemory");
-  TQ_BUG_IF(nullptr == pObject, "Output pointer is NULL");
-  TQ_BUG_IF(nullptr == pSource, "Input pointer is NULL");
-  TQ_BUG_IF(0 == sz, "Input size is 0");
-  if (pObject == nullptr || pSource == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
+  TQ_FROMMEMORY_ARGS(pObject, pSource, sz);
   *static_cast<bool*>(pObject) = *static_cast<const unsigned char*>(pSource) != 0;
   return sz;
 }
@@ -76,10 +94,7 @@ CExpected<uint64_t> CPropertyMemoryIO<bool>::frommemory(void* pObject, const std
 CExpected<uint64_t> CPropertyMemoryIO<bool>::tomemory(const void* pObject, const std::string&, void* pDestination,
                                                       uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<bool>::tomemory");
-  TQ_BUG_IF(nullptr == pObject, "Input pointer is NULL");
-  TQ_BUG_IF(nullptr == pDestination, "Output pointer is NULL");
-  TQ_BUG_IF(0 == sz, "Output size is 0");
-  if (pObject == nullptr || pDestination == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
+  TQ_TOMEMORY_ARGS(pObject, pDestination, sz);
   *static_cast<unsigned char*>(pDestination) = *static_cast<const bool*>(pObject) ? 1 : 0;
   return sz;
 }
@@ -117,15 +132,10 @@ CExpected<uint64_t> CPropertyMemoryIOVector<std::string>::initmemory(const std::
 CExpected<uint64_t> CPropertyMemoryIOVector<std::string>::frommemory(void* pObject, const std::string&,
                                                                      const void* pSrc, uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIOVector<std::string>::frommemory");
-  TQ_BUG_IF(nullptr == pObject, "Output pointer is NULL");
-  TQ_BUG_IF(nullptr == pSrc, "Input pointer is NULL");
-  TQ_BUG_IF(0 == sz, "Input size is 0");
-  if (pObject == nullptr || pSrc == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
-  if (sz < sizeof(Pack)) return TQ_ERROR("Input is invalid");
-  Pack pack;
-  std::memcpy(&pack, pSrc, sizeof(pack));
-  if (pack.uM != kPACK_VECTOR) return TQ_ERROR("Invalid buffer marker");
-  if (pack.szN == 0) return TQ_ERROR("Empty vector");
+  TQ_FROMMEMORY_ARGS(pObject, pSrc, sz);
+  auto header = detail::ReadPackHeader(___ct, pSrc, sz, kPACK_VECTOR, "Empty vector");
+  if (header.isError()) return header.error();
+  const Pack pack = header.get();
   // Every text takes at least one byte, except the missing ones at the end of a short block,
   // which read as empty texts; a count far beyond the block is refused.
   if (pack.szN > sz) return TQ_ERROR("Vector data exceeds the block");
@@ -149,10 +159,7 @@ CExpected<uint64_t> CPropertyMemoryIOVector<std::string>::frommemory(void* pObje
 CExpected<uint64_t> CPropertyMemoryIOVector<std::string>::tomemory(const void* pObject, const std::string&,
                                                                    void* pDst, uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIOVector<std::string>::tomemory");
-  TQ_BUG_IF(nullptr == pObject, "Input pointer is NULL");
-  TQ_BUG_IF(nullptr == pDst, "Output pointer is NULL");
-  TQ_BUG_IF(0 == sz, "Output size is 0");
-  if (pObject == nullptr || pDst == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
+  TQ_TOMEMORY_ARGS(pObject, pDst, sz);
   const auto& in = *static_cast<const std::vector<std::string>*>(pObject);
   // A block smaller than the value's size is refused rather than cut.
   if (sz < size(std::string(), pObject)) return TQ_ERROR("Buffer is too small for content");
@@ -176,37 +183,22 @@ void RegisterCoreMemoryForms() {
     CTypes::RegisterPropertyMemoryIO(internalName, p);
   };
   reg(GetTypeNameHelper<bool>::GetTypeName(), new (std::nothrow) CPropertyMemoryIO<bool>());
-#define TQ_REG(T) reg(GetTypeNameHelper<T>::GetTypeName(), new (std::nothrow) CPropertyMemoryIO<T>())
-  TQ_REG(int8_t);
-  TQ_REG(uint8_t);
-  TQ_REG(int16_t);
-  TQ_REG(uint16_t);
-  TQ_REG(int32_t);
-  TQ_REG(uint32_t);
-  TQ_REG(int64_t);
-  TQ_REG(uint64_t);
-  TQ_REG(float);
-  TQ_REG(double);
-  TQ_REG(std::string);
-  TQ_REG(CBuffer);
-  TQ_REG(CProperties);
-  TQ_REG(uint64_t);  // "size_t": a second object for the same internal name
+  // The plain types that have both a value form and a vector form, in registration order.
+#define TQ_PLAIN_TYPES(X) X(int8_t) X(uint8_t) X(int16_t) X(uint16_t) X(int32_t) X(uint32_t) X(int64_t) X(uint64_t) X(float) X(double)
+#define TQ_REG(T) reg(GetTypeNameHelper<T>::GetTypeName(), new (std::nothrow) CPropertyMemoryIO<T>());
+  TQ_PLAIN_TYPES(TQ_REG)
+  TQ_REG(std::string)
+  TQ_REG(CBuffer)
+  TQ_REG(CProperties)
+  TQ_REG(uint64_t)  // "size_t": a second object for the same internal name
 #undef TQ_REG
-#define TQ_REG(T) reg(GetTypeNameHelper<std::vector<T>>::GetTypeName(), new (std::nothrow) CPropertyMemoryIOVector<T>())
-  TQ_REG(int8_t);
-  TQ_REG(uint8_t);
-  TQ_REG(int16_t);
-  TQ_REG(uint16_t);
-  TQ_REG(int32_t);
-  TQ_REG(uint32_t);
-  TQ_REG(int64_t);
-  TQ_REG(uint64_t);
-  TQ_REG(float);
-  TQ_REG(double);
-  TQ_REG(uint64_t);  // "vector<size_t>"
-  TQ_REG(std::string);
-  TQ_REG(CProperties);
+#define TQ_REG(T) reg(GetTypeNameHelper<std::vector<T>>::GetTypeName(), new (std::nothrow) CPropertyMemoryIOVector<T>());
+  TQ_PLAIN_TYPES(TQ_REG)
+  TQ_REG(uint64_t)  // "vector<size_t>"
+  TQ_REG(std::string)
+  TQ_REG(CProperties)
 #undef TQ_REG
+#undef TQ_PLAIN_TYPES
 }
 
 }  // namespace tqcore

@@ -18,31 +18,19 @@ uint64_t CPropertyMemoryIO<CBuffer>::size(const std::string&, const void* p) con
 CExpected<uint64_t> CPropertyMemoryIO<CBuffer>::frommemory(void* pObject, const std::string&, const void* pSrc,
                                                            uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<tqcore::CBuffer>::frommemory");
-  TQ_BUG_IF(nullptr == pObject, "Output pointer is NULL");
-  TQ_BUG_IF(nullptr == pSrc, "Input pointer is NULL");
-  TQ_BUG_IF(0 == sz, "Input size is 0");
-  if (pObject == nullptr || pSrc == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
-  if (sz < sizeof(Pack)) return TQ_ERROR("Input is invalid");
-  Pack pack;
-  std::memcpy(&pack, pSrc, sizeof(pack));
-  if (pack.uM != kPACK_BUFFER) return TQ_ERROR("Invalid buffer marker");
-  if (pack.szN == 0) return TQ_ERROR("Empty buffer");
-  if (pack.szI == 0) return TQ_ERROR("Zero sized item");
-  if (pack.szI != 1) return TQ_ERROR("Bad sized item");
-  if (pack.szN > sz - sizeof(Pack)) return TQ_ERROR("Buffer data exceeds the block");
+  TQ_FROMMEMORY_ARGS(pObject, pSrc, sz);
+  auto data = detail::FixedItemPackCount(___ct, pSrc, sz, kPACK_BUFFER, 1, "Empty buffer", "Buffer data exceeds the block");
+  if (data.isError()) return data.error();
   // A view on the bytes inside the block: nothing is copied.
   *static_cast<CBuffer*>(pObject) =
-      CBuffer::AssumeInside(static_cast<const unsigned char*>(pSrc) + sizeof(Pack), pack.szN, pack.szN);
+      CBuffer::AssumeInside(static_cast<const unsigned char*>(pSrc) + sizeof(Pack), data.get(), data.get());
   return sz;
 }
 
 CExpected<uint64_t> CPropertyMemoryIO<CBuffer>::tomemory(const void* pObject, const std::string&, void* pDst,
                                                          uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<tqcore::CBuffer>::tomemory");
-  TQ_BUG_IF(nullptr == pObject, "Input pointer is NULL");
-  TQ_BUG_IF(nullptr == pDst, "Output pointer is NULL");
-  TQ_BUG_IF(0 == sz, "Output size is 0");
-  if (pObject == nullptr || pDst == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
+  TQ_TOMEMORY_ARGS(pObject, pDst, sz);
   const auto* pIn = static_cast<const CBuffer*>(pObject);
   const uint64_t szMin = sizeof(Pack);
   TQ_BUG_IF(sz < szMin + pIn->countInBytes(), "Buffer is too small for content");

@@ -9,17 +9,14 @@ TQ_TRACE_MODULE("core_property_io_private_mem_properties");
 namespace tqcore {
 namespace {
 
-// Checks of a "PBUF" pack read from a block that may come from a file; the data length.
-CExpected<uint64_t> BufferPackData(const CCoreTrace& ___ct, const void* pSrc, uint64_t sz) {
-  if (sz < sizeof(Pack)) return TQ_ERROR("Input is invalid");
-  Pack pack;
-  std::memcpy(&pack, pSrc, sizeof(pack));
-  if (pack.uM != kPACK_BUFFER) return TQ_ERROR("Invalid buffer marker");
-  if (pack.szN == 0) return TQ_ERROR("Empty buffer");
-  if (pack.szI == 0) return TQ_ERROR("Zero sized item");
-  if (pack.szI != 1) return TQ_ERROR("Bad sized item");
-  if (pack.szN > sz - sizeof(Pack)) return TQ_ERROR("Buffer data exceeds the block");
-  return pack.szN;
+// A zeroed slot headed by a "PBUF" pack whose count spans the rest of the block.
+CExpected<uint64_t> InitBufferPack(const CCoreTrace& ___ct, const CAbstractPropertyMemoryIO& io, const std::string& key,
+                                   const CProperties& params, void* pObject, uint64_t sz) {
+  auto exp = detail::InitMemoryCommon(___ct, io, key, params, pObject, sz);
+  if (exp.isError()) return exp.error();
+  const Pack pack{kPACK_BUFFER, 0, sz - sizeof(Pack), 1};
+  std::memcpy(pObject, &pack, sizeof(pack));
+  return sz;
 }
 
 }  // namespace
@@ -35,11 +32,7 @@ CExpected<uint64_t> CPropertyMemoryIO<CBuffer>::memorysize(const std::string&, c
 CExpected<uint64_t> CPropertyMemoryIO<CBuffer>::initmemory(const std::string& key, const CProperties& params,
                                                            void* pObject, uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<tqcore::CBuffer>::initmemory");
-  auto exp = detail::InitMemoryCommon(___ct, *this, key, params, pObject, sz);
-  if (exp.isError()) return exp.error();
-  const Pack pack{kPACK_BUFFER, 0, sz - sizeof(Pack), 1};
-  std::memcpy(pObject, &pack, sizeof(pack));
-  return sz;
+  return InitBufferPack(___ct, *this, key, params, pObject, sz);
 }
 
 // A nested set: "PBUF" pack around the set's binary stream.
@@ -63,21 +56,14 @@ CExpected<uint64_t> CPropertyMemoryIO<CProperties>::memorysize(const std::string
 CExpected<uint64_t> CPropertyMemoryIO<CProperties>::initmemory(const std::string& key, const CProperties& params,
                                                                void* pObject, uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<tqcore::CProperties>::initmemory");
-  auto exp = detail::InitMemoryCommon(___ct, *this, key, params, pObject, sz);
-  if (exp.isError()) return exp.error();
-  const Pack pack{kPACK_BUFFER, 0, sz - sizeof(Pack), 1};
-  std::memcpy(pObject, &pack, sizeof(pack));
-  return sz;
+  return InitBufferPack(___ct, *this, key, params, pObject, sz);
 }
 
 CExpected<uint64_t> CPropertyMemoryIO<CProperties>::frommemory(void* pObject, const std::string&, const void* pSrc,
                                                                uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<tqcore::CProperties>::frommemory");
-  TQ_BUG_IF(nullptr == pObject, "Output pointer is NULL");
-  TQ_BUG_IF(nullptr == pSrc, "Input pointer is NULL");
-  TQ_BUG_IF(0 == sz, "Input size is 0");
-  if (pObject == nullptr || pSrc == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
-  auto data = BufferPackData(___ct, pSrc, sz);
+  TQ_FROMMEMORY_ARGS(pObject, pSrc, sz);
+  auto data = detail::FixedItemPackCount(___ct, pSrc, sz, kPACK_BUFFER, 1, "Empty buffer", "Buffer data exceeds the block");
   if (data.isError()) return data.error();
   auto exp = detail::PropertyStreamRead(*static_cast<CProperties*>(pObject),
                                         static_cast<const unsigned char*>(pSrc) + sizeof(Pack), data.get());
@@ -88,10 +74,7 @@ CExpected<uint64_t> CPropertyMemoryIO<CProperties>::frommemory(void* pObject, co
 CExpected<uint64_t> CPropertyMemoryIO<CProperties>::tomemory(const void* pObject, const std::string&, void* pDst,
                                                              uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<tqcore::CProperties>::tomemory");
-  TQ_BUG_IF(nullptr == pObject, "Input pointer is NULL");
-  TQ_BUG_IF(nullptr == pDst, "Output pointer is NULL");
-  TQ_BUG_IF(0 == sz, "Output size is 0");
-  if (pObject == nullptr || pDst == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
+  TQ_TOMEMORY_ARGS(pObject, pDst, sz);
   const auto& set = *static_cast<const CProperties*>(pObject);
   auto measured = detail::PropertyStreamSize(set);
   if (measured.isError()) return measured.error();
@@ -178,15 +161,10 @@ CExpected<uint64_t> CPropertyMemoryIOVector<CProperties>::initmemory(const std::
 CExpected<uint64_t> CPropertyMemoryIOVector<CProperties>::frommemory(void* pObject, const std::string&,
                                                                      const void* pSrc, uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIOVector<tqcore::CProperties>::frommemory");
-  TQ_BUG_IF(nullptr == pObject, "Output pointer is NULL");
-  TQ_BUG_IF(nullptr == pSrc, "Input pointer is NULL");
-  TQ_BUG_IF(0 == sz, "Input size is 0");
-  if (pObject == nullptr || pSrc == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
-  if (sz < sizeof(Pack)) return TQ_ERROR("Input is invalid");
-  Pack head;
-  std::memcpy(&head, pSrc, sizeof(head));
-  if (head.uM != kPACK_PROPERTIES_VECTOR) return TQ_ERROR("Invalid buffer marker");
-  if (head.szN == 0) return TQ_ERROR("Empty vector");
+  TQ_FROMMEMORY_ARGS(pObject, pSrc, sz);
+  auto header = detail::ReadPackHeader(___ct, pSrc, sz, kPACK_PROPERTIES_VECTOR, "Empty vector");
+  if (header.isError()) return header.error();
+  const Pack head = header.get();
   // Item headers come from data that may have been read from a file: faults are errors.
   if (const char* fault = detail::ValidateValueBlock(28, static_cast<const unsigned char*>(pSrc), sz))
     return TQ_ERROR(fault);
@@ -213,10 +191,7 @@ CExpected<uint64_t> CPropertyMemoryIOVector<CProperties>::frommemory(void* pObje
 CExpected<uint64_t> CPropertyMemoryIOVector<CProperties>::tomemory(const void* pObject, const std::string&,
                                                                    void* pDst, uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIOVector<tqcore::CProperties>::tomemory");
-  TQ_BUG_IF(nullptr == pObject, "Input pointer is NULL");
-  TQ_BUG_IF(nullptr == pDst, "Output pointer is NULL");
-  TQ_BUG_IF(0 == sz, "Output size is 0");
-  if (pObject == nullptr || pDst == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
+  TQ_TOMEMORY_ARGS(pObject, pDst, sz);
   if (sz < sizeof(Pack)) return TQ_ERROR("Output size mismatch");
   const auto& in = *static_cast<const std::vector<CProperties>*>(pObject);
   std::vector<const CProperties*> sets;

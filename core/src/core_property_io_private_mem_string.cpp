@@ -29,10 +29,7 @@ CExpected<uint64_t> CPropertyMemoryIO<std::string>::initmemory(const std::string
 CExpected<uint64_t> CPropertyMemoryIO<std::string>::frommemory(void* pObject, const std::string&, const void* pSource,
                                                                uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<std::string>::frommemory");
-  TQ_BUG_IF(nullptr == pObject, "Output pointer is NULL");
-  TQ_BUG_IF(nullptr == pSource, "Input pointer is NULL");
-  TQ_BUG_IF(0 == sz, "Input size is 0");
-  if (pObject == nullptr || pSource == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
+  TQ_FROMMEMORY_ARGS(pObject, pSource, sz);
   const char* p = static_cast<const char*>(pSource);
   if (p[sz - 1] != 0) return TQ_ERROR("NULL terminator missing");
   auto& out = *static_cast<std::string*>(pObject);
@@ -44,10 +41,7 @@ CExpected<uint64_t> CPropertyMemoryIO<std::string>::frommemory(void* pObject, co
 CExpected<uint64_t> CPropertyMemoryIO<std::string>::tomemory(const void* pObject, const std::string&,
                                                              void* pDestination, uint64_t sz) const {
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<std::string>::tomemory");
-  TQ_BUG_IF(nullptr == pObject, "Input pointer is NULL");
-  TQ_BUG_IF(nullptr == pDestination, "Output pointer is NULL");
-  TQ_BUG_IF(0 == sz, "Output size is 0");
-  if (pObject == nullptr || pDestination == nullptr || sz == 0) return TQ_ERROR("Invalid arguments");
+  TQ_TOMEMORY_ARGS(pObject, pDestination, sz);
   const auto* pSrc = static_cast<const std::string*>(pObject);
   TQ_BUG_IF((pSrc->length() + 1) > sz, "Buffer too small");
   if (pSrc->length() + 1 > sz) return TQ_ERROR("Buffer too small");
