@@ -290,6 +290,21 @@ void CPropertyAccessHelper::set(CProperties& set, const std::string& key, const 
                   CProperties::kOWNERSHIP_GIVEN);
 }
 
+namespace {
+
+// The set's stream in bytes, sized as measured; the count written, or the error in the caller's scope.
+CExpected<uint64_t> StreamToBytes(const CCoreTrace& ___ct, const CProperties& set, uint64_t size,
+                                  std::vector<unsigned char>& bytes) {
+  try {
+    bytes.resize(size);
+  } catch (const std::bad_alloc&) {
+    return TQ_ERROR("Could not allocate buffer");
+  }
+  return detail::PropertyStreamWrite(set, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
 CCSSerDesProperties::CCSSerDesProperties() = default;
 CCSSerDesProperties::~CCSSerDesProperties() = default;
 
@@ -299,12 +314,7 @@ CExpected<bool> CCSSerDesProperties::save(const char* path, const CProperties& s
   auto measured = detail::PropertyStreamSize(set);
   if (measured.isError()) return measured.error();
   std::vector<unsigned char> bytes;
-  try {
-    bytes.resize(measured.get());
-  } catch (const std::bad_alloc&) {
-    return TQ_ERROR("Could not allocate buffer");
-  }
-  auto written = detail::PropertyStreamWrite(set, bytes.data(), bytes.size());
+  auto written = StreamToBytes(___ct, set, measured.get(), bytes);
   if (written.isError()) return written.error();
 
   // A failed save never destroys the existing file: write a temporary beside it, then rename.
@@ -342,12 +352,7 @@ CExpected<uint64_t> CCSSerDesProperties::save(const CProperties& set, CBufferWri
   if (measured.isError()) return measured.error();
   if (writer.isNIL()) return measured.get();
   std::vector<unsigned char> bytes;
-  try {
-    bytes.resize(measured.get());
-  } catch (const std::bad_alloc&) {
-    return TQ_ERROR("Could not allocate buffer");
-  }
-  auto written = detail::PropertyStreamWrite(set, bytes.data(), bytes.size());
+  auto written = StreamToBytes(___ct, set, measured.get(), bytes);
   if (written.isError()) return written.error();
   auto w = writer.writeBytesAt(0, bytes.data(), bytes.size());
   if (w.isError()) return w.error();
