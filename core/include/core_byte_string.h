@@ -15,6 +15,12 @@ struct TQCORE_API SStringHash {
   uint64_t operator()(const std::string& s) const noexcept;
 };
 
+namespace detail {
+// CRC-32C (reflected Castagnoli polynomial, as the SSE4.2 crc32 instruction) of n bytes from the
+// given state, without final inversion; the hardware instruction is used when the processor has it.
+TQCORE_API uint32_t Crc32cUpdate(uint32_t state, const unsigned char* p, size_t n) noexcept;
+}  // namespace detail
+
 // Static toolbox; the class holds no data. A source length of 0 means "up to the zero byte".
 // White space is the six characters of isspace() in the "C" locale.
 class TQCORE_API CByteString {

@@ -340,14 +340,17 @@ const bool kHasSse42 = __builtin_cpu_supports("sse4.2");
 
 }  // namespace
 
+uint32_t detail::Crc32cUpdate(uint32_t state, const unsigned char* p, size_t n) noexcept {
+#if defined(__x86_64__)
+  if (kHasSse42) return Crc32cHardware(state, p, n);
+#endif
+  return Crc32cSoftware(state, p, n);
+}
+
 uint64_t SStringHash::operator()(const std::string& s) const noexcept {
   if (s.empty()) return kHashStart;
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const uint32_t start = static_cast<uint32_t>(kHashStart);
-#if defined(__x86_64__)
-  if (kHasSse42) return Crc32cHardware(start, p, s.size());
-#endif
-  return Crc32cSoftware(start, p, s.size());
+  return detail::Crc32cUpdate(static_cast<uint32_t>(kHashStart), p, s.size());
 }
 
 }  // namespace tqcore

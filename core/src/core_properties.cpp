@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core_abort.h"
+#include "core_byte_string.h"
 #include "core_console_sink.h"
 #include "core_format.h"
 #include "core_memory.h"
@@ -22,54 +23,10 @@ namespace {
 
 // Keys are hashed with CRC-32C (reflected Castagnoli polynomial) from the state 0x1234AFF0,
 // without final inversion; the hardware instruction is used when the processor has it.
-struct Crc32cTable {
-  uint32_t t[256];
-  constexpr Crc32cTable() : t() {
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0x82F63B78u : c >> 1;
-      t[i] = c;
-    }
-  }
-};
-constexpr Crc32cTable kCrc32c;
-
-uint32_t Crc32cSoftware(uint32_t crc, const unsigned char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i) crc = (crc >> 8) ^ kCrc32c.t[(crc ^ p[i]) & 0xFF];
-  return crc;
-}
-
-#if defined(__x86_64__)
-__attribute__((target("sse4.2"))) uint32_t Crc32cHardware(uint32_t crc, const unsigned char* p, size_t n) {
-  uint64_t c = crc;
-  while (n >= 8) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    c = __builtin_ia32_crc32di(c, w);
-    p += 8;
-    n -= 8;
-  }
-  uint32_t c32 = static_cast<uint32_t>(c);
-  if (n >= 4) {
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    c32 = __builtin_ia32_crc32si(c32, w);
-    p += 4;
-    n -= 4;
-  }
-  while (n-- > 0) c32 = __builtin_ia32_crc32qi(c32, *p++);
-  return c32;
-}
-const bool gHasSse42 = __builtin_cpu_supports("sse4.2");
-#endif
-
 struct KeyHash {
   size_t operator()(const std::string& key) const {
     const auto* p = reinterpret_cast<const unsigned char*>(key.data());
-#if defined(__x86_64__)
-    if (gHasSse42) return Crc32cHardware(0x1234AFF0u, p, key.size());
-#endif
-    return Crc32cSoftware(0x1234AFF0u, p, key.size());
+    return detail::Crc32cUpdate(0x1234AFF0u, p, key.size());
   }
 };
 
