@@ -64,4 +64,42 @@ constexpr bool VersionWithin(uint32_t version, uint32_t b0, uint32_t b1, uint32_
   return lower <= version && version <= upper;
 }
 
+namespace detail {
+// Enters a library's version record (a class shaped like CInfo) in the table under name; the
+// first calls build the record's texts. Each library does this once, while it loads.
+template <typename Info>
+void RegisterVersionRecord(const char* name) {
+  const Info& info = Info::GetInstance();
+  const std::string tags = info.tagString();
+  const std::string version = info.versionString();
+  CFramework::RegisterSubFramework(std::string(name), info.versionNumber(), version, tags);
+}
+}  // namespace detail
+
 }  // namespace tqcore
+
+// Defines the members of a library's version record class, declared like tqcore::CInfo in the
+// library's namespace: the packed number, the version text ("13.16.0"), the build tag and the tags.
+// Both texts live in zero-initialised static areas and are built once by the first call.
+#define TQ_DEFINE_VERSION_RECORD(CLASS, number, versionText, buildTag, tags)                            \
+  CLASS::CLASS() = default;                                                                             \
+  CLASS::CLASS(const CLASS&) = default;                                                                 \
+  CLASS& CLASS::operator=(const CLASS&) { return *this; }                                               \
+  const CLASS& CLASS::GetInstance() {                                                                   \
+    static const CLASS instance;                                                                        \
+    return instance;                                                                                    \
+  }                                                                                                     \
+  uint32_t CLASS::versionNumber() const { return number; }                                              \
+  const char* CLASS::versionString() const {                                                            \
+    static char area[128];                                                                              \
+    static volatile uint32_t built = 0;                                                                 \
+    return ::tqcore::detail::BuildVersionText(area, sizeof(area), built, {versionText, "-", buildTag}); \
+  }                                                                                                     \
+  const char* CLASS::tagString() const {                                                                \
+    static char area[256];                                                                              \
+    static volatile uint32_t built = 0;                                                                 \
+    return ::tqcore::detail::BuildVersionText(area, sizeof(area), built, {tags});                       \
+  }                                                                                                     \
+  bool CLASS::VerifyGT(uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3) {                            \
+    return ::tqcore::VersionWithin(number, b0, b1, b2, b3);                                             \
+  }

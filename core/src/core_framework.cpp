@@ -36,11 +36,6 @@ std::map<std::string, SSubFramework>& Table() {
 }
 uint32_t gOrdinalCounter = 0;
 
-char gVersionArea[128];
-char gTagArea[256];
-volatile uint32_t gVersionBuilt = 0;
-volatile uint32_t gTagBuilt = 0;
-
 }  // namespace
 
 namespace detail {
@@ -66,29 +61,7 @@ const char* BuildVersionText(char* area, uint64_t size, volatile uint32_t& built
 
 }  // namespace detail
 
-CInfo::CInfo() = default;
-CInfo::CInfo(const CInfo&) = default;
-CInfo& CInfo::operator=(const CInfo&) { return *this; }
-
-const CInfo& CInfo::GetInstance() {
-  static const CInfo instance;
-  return instance;
-}
-
-uint32_t CInfo::versionNumber() const { return kCoreVersion; }
-
-const char* CInfo::versionString() const {
-  return detail::BuildVersionText(gVersionArea, sizeof(gVersionArea), gVersionBuilt,
-                                  {kCoreVersionText, "-", kCoreBuildTag});
-}
-
-const char* CInfo::tagString() const {
-  return detail::BuildVersionText(gTagArea, sizeof(gTagArea), gTagBuilt, {kCoreTags});
-}
-
-bool CInfo::VerifyGT(uint32_t b0, uint32_t b1, uint32_t b2, uint32_t b3) {
-  return VersionWithin(kCoreVersion, b0, b1, b2, b3);
-}
+TQ_DEFINE_VERSION_RECORD(CInfo, kCoreVersion, kCoreVersionText, kCoreBuildTag, kCoreTags)
 
 void CFramework::RegisterSubFramework(const std::string& name, uint32_t versionNumber,
                                       const std::string& versionString, const std::string& tags) {
@@ -135,12 +108,7 @@ namespace {
 
 // The core enters itself first: every other library imports it and is initialised later.
 struct SCoreFrameworkRegistration {
-  SCoreFrameworkRegistration() {
-    const CInfo& info = CInfo::GetInstance();
-    const std::string tags = info.tagString();
-    const std::string version = info.versionString();
-    CFramework::RegisterSubFramework(std::string("CORE"), info.versionNumber(), version, tags);
-  }
+  SCoreFrameworkRegistration() { detail::RegisterVersionRecord<CInfo>("CORE"); }
 } gCoreFrameworkRegistration;
 
 }  // namespace
