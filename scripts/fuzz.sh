@@ -5,9 +5,11 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_TO_RUN="${1:-180}"
-if ! command -v clang++ >/dev/null 2>&1; then
+# clang with the libFuzzer and sanitizer run-times (Debian 12: libclang-rt-14-dev).
+if ! command -v clang++ >/dev/null 2>&1 || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed"; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get install -y --no-install-recommends clang
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
 fi
 BUILD_DIR="${TQ_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 export CCACHE_BASEDIR="$ROOT"
