@@ -22,7 +22,7 @@
 #include "core_format.h"
 #include "core_mpmc_queue.h"
 #include "core_named_thread.h"
-#include "core_logger.h"
+#include "core_service_logger.h"
 #include "core_service_manager.h"
 
 namespace tqcore {

@@ -18,7 +18,7 @@
 #include "core_crc.h"
 #include "core_error.h"
 #include "core_expected.h"
-#include "core_logger.h"
+#include "core_service_logger.h"
 #include "core_service_manager.h"
 #include "core_trace.h"
 #include "tq_test.h"

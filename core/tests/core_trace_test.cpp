@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core_crc.h"
-#include "core_logger.h"
 #include "core_named_thread.h"
 #include "core_service_manager.h"
 #include "core_service_logger.h"
