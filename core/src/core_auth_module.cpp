@@ -23,9 +23,17 @@ std::atomic<uint32_t> gMode{CTraceAuthModule::kMODE_HANG};
 CTraceAuthModule* gMade = nullptr;  // owned: the module of the last Make
 }  // namespace
 
-CTraceAuthModule& CTraceAuthModule::GetInstance() {
+namespace {
+// The module that authorises every call, made on first need and kept until the process ends.
+CTraceAuthModule& DefaultModule() {
   static CTraceAuthModuleFromLambda defaultModule([](uint32_t, uint32_t, const char*, const char*) { return true; });
   if (gDefault.load(std::memory_order_acquire) == nullptr) gDefault.store(&defaultModule, std::memory_order_release);
+  return defaultModule;
+}
+}  // namespace
+
+CTraceAuthModule& CTraceAuthModule::GetInstance() {
+  CTraceAuthModule& defaultModule = DefaultModule();
   CTraceAuthModule* registered = gRegistered.load(std::memory_order_acquire);
   if (registered != nullptr) return *registered;
   CTraceAuthModule* expected = nullptr;
@@ -41,8 +49,8 @@ CTraceAuthModule* CTraceAuthModule::RegisterAuthModule(CTraceAuthModule* module)
 
 void CTraceAuthModule::ResetAuthModule() {
   TQ_TRACE_SCOPE("tqcore::CTraceAuthModule::ResetAuthModule");
-  CTraceAuthModule* fallback = gDefault.load(std::memory_order_acquire);
-  if (fallback != nullptr) gRegistered.store(fallback, std::memory_order_release);
+  // Made here when no scope has asked yet, so that a reset always drops the registered module.
+  gRegistered.store(&DefaultModule(), std::memory_order_release);
 }
 
 CTraceAuthModule::Mode CTraceAuthModule::HandlingModeForUnauthorized() {

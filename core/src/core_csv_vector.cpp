@@ -42,7 +42,7 @@ CExpected<bool> CCSVItemBuilder::build(unsigned int line, uint64_t count, const 
   for (uint64_t i = 0; i < m_fields.size() && i < count; ++i) {
     const Field& field = m_fields[i];
     const CConstText& cell = cells.data()[i];
-    const uint64_t length = cell.cstring() == nullptr ? 0 : cell.length();
+    const uint64_t length = cell.length();  // characters; the cell is no NUL-terminated text
     if (length == 0) continue;
     if (field.kind == kTEXT) {
       const uint64_t n = length < field.size ? length : field.size;

@@ -82,8 +82,13 @@ CExpected<CBuffer> CTimeSampleParserCSV::load(const std::string& path, const std
   CExpected<std::vector<STimeSample>> samples = ReadSamples(___ct, path, separator, firstLine);
   if (samples.isError()) return samples.error();
   const uint64_t bytes = samples.get().size() * sizeof(STimeSample);
-  CExpected<bool> allocated = m_pImpl->samples.allocate(bytes, 0, ___ct, __LINE__);
-  if (allocated.isError()) return allocated.error();
+  // The heap buffer reports a request for the size it already has; that block is reused.
+  if (!m_pImpl->samples.isNIL() && m_pImpl->samples.capacityInBytes() == bytes) {
+    CBufferWriter(m_pImpl->samples).clear();
+  } else {
+    CExpected<bool> allocated = m_pImpl->samples.allocate(bytes, 0, ___ct, __LINE__);
+    if (allocated.isError()) return allocated.error();
+  }
   if (m_pImpl->samples.isNIL()) return TQ_ERROR("Out of memory");
   CExpected<uint64_t> appended = AppendSamples(___ct, m_pImpl->samples, samples.get());
   if (appended.isError()) return appended.error();
@@ -115,7 +120,9 @@ CExpected<uint64_t> CTimeSampleParserCSV::Export(const std::string& input, const
   CDiskBuffer disk;
   CExpected<bool> created = disk.activate(file.c_str(), CDiskBuffer::kDISK_CREATE, 0, samples.countInBytes());
   if (created.isError()) return created.error();
+  // A new disk buffer counts its whole size as content; the samples replace it.
   CBufferWriter writer(disk);
+  writer.clear();
   CBufferReader reader(samples);
   CExpected<uint64_t> written = writer.writeBytesAt(0, samples.countInBytes(), reader);
   if (written.isError()) return written.error();
