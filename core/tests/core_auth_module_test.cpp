@@ -2,6 +2,9 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
+#include "core_app.h"
 #include "core_auth_module.h"
 #include "core_crc.h"
 #include "core_service_manager.h"
@@ -164,6 +167,26 @@ TEST_F(CoreAuthModule, MakeReplacesTheModuleItMadeBefore) {
   CTraceAuthModule& second = CTraceAuthModuleFromLambda::Make(nullptr);
   EXPECT_THROW(second.isAuthorized(0, 0, "", ""), std::bad_function_call);
   CTraceAuthModuleFromLambda::Make([](uint32_t, uint32_t, const char*, const char*) { return true; });
+}
+
+TEST_F(CoreAuthModule, FunctionDatabaseNamesTheRecordedSignatures) {
+  Guarded();
+  char cwd[4096];
+  ASSERT_NE(nullptr, ::getcwd(cwd, sizeof(cwd)));
+  ASSERT_EQ(0, ::chdir(tqtest::TempDir().c_str()));
+  const bool saved = CCoreTrace::SavePBFEDatabase();
+  ASSERT_EQ(0, ::chdir(cwd));
+  ASSERT_TRUE(saved);
+  const std::string db = tqtest::ReadFile(tqtest::TempDir() + "/" + tqcore::CApp::Name() + ".af_db");
+  char forward[128], backward[128];
+  const uint32_t signature = SignatureOf("tqtest::Guarded");
+  std::snprintf(forward, sizeof(forward), "\"core_auth_module_test/tqtest::Guarded\"=%08x\n", signature);
+  std::snprintf(backward, sizeof(backward), "%08x=\"core_auth_module_test/tqtest::Guarded\"\n", signature);
+  const size_t f = db.find(forward);
+  const size_t b = db.find(backward);
+  ASSERT_NE(std::string::npos, f) << db.substr(0, 400);
+  ASSERT_NE(std::string::npos, b);
+  EXPECT_LT(f, b);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "core_app.h"
 #include "core_service_configuration.h"
+#include "core_service_logger.h"
 #include "core_service_manager.h"
 #include "tq_test.h"
 
@@ -227,6 +228,27 @@ TEST_F(CoreServiceConfiguration, TypedAccessAndEnumeration) {
   EXPECT_EQ(14u, keys.size());
   EXPECT_EQ("ratio", keys.front());
   EXPECT_NO_REPORT(config.enumerateKeys(nullptr));
+}
+
+TEST_F(CoreServiceConfiguration, TraceMessages) {
+  tqcore::CCSLogger& logger = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSLogger>();
+  const std::string log = tqtest::TempDir() + "/config.log";
+  logger.setDisabled(false);
+  logger.setLevel(tqcore::CCSLogger::kLEVEL_NONE);
+  tqcore::CCSLogger::SetupDefault(log.c_str(), 64, 512);
+  tqtest::WriteFile(root + "/etc/bad.cfg", "system.tmp:int32=1\n");
+  CTestConfiguration config;
+  EXPECT_FALSE(config.load(root + "/etc/bad.cfg"));
+  EXPECT_FALSE(config.searchAndLoad("none.cfg", {"system.etc"}));
+  config.set<int32_t>("width", 3);
+  logger.flush();
+  const std::string text = tqtest::ReadFile(log);
+  for (const std::string& line :
+       {std::string("Could not load configuration: Key system.tmp must be of type string"),
+        "CFG: system.etc = " + root + "/etc", "[CONFIGURATION]: Loading file " + root + "/etc/none.cfg...",
+        std::string("[CONFIGURATION]:  NOT FOUND."), std::string("[CONFIGURATION]:  NOT ALL FILES LOADED."),
+        std::string("WRITE REQUEST FOR: width")})
+    EXPECT_NE(std::string::npos, text.find(line)) << line;
 }
 
 TEST(CoreServiceConfigurationBuiltIn, RegisteredWithTheTerminal) {
