@@ -237,7 +237,9 @@ TEST(CoreServiceOS, UserHostAndFolders) {
   ASSERT_NE(nullptr, ::getcwd(cwd, sizeof(cwd)));
   EXPECT_EQ(std::string(cwd), OS().workingDirectory());
   const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') EXPECT_EQ(std::string(home), OS().homeDirectory());
+  if (home != nullptr && home[0] != '\0') {
+    EXPECT_EQ(std::string(home), OS().homeDirectory());
+  }
   int columns = 0, rows = 0;
   EXPECT_TRUE(OS().terminalWindowSize(columns, rows).get());
   EXPECT_GT(columns, 0);
