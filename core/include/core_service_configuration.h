@@ -48,13 +48,11 @@ class TQCORE_API CCSConfiguration : public CCoreService {
     if (onError) onError(key, error);
   }
 
-  // Expansion of one value (exposed for the service's own callers and tests): each
-  // %NAME% or ${NAME} whose NAME is a variable name becomes the variable's value, or root
-  // when it is unset or empty. Replacement text is searched again, with a bounded number
-  // of replacements, so a self-referencing variable ends.
-  static std::string ExpandEnvironmentReferences(const std::string& value, const std::string& root);
-
  protected:
+  // Expansion of one value: each %NAME% or ${NAME} whose NAME is a variable name becomes
+  // the variable's value, or root when it is unset or empty. Replacement text is searched
+  // again, with a bounded number of replacements, so a self-referencing variable ends.
+  static std::string ExpandEnvironmentReferences(const std::string& value, const std::string& root);
   virtual void trackRequestForKey(const std::string& key, unsigned char mode);
   CProperties& properties();
   const CProperties& properties() const;

@@ -18,6 +18,7 @@ using tqcore::CCSConfiguration;
 // A configuration whose typed access can be inspected, and that records write requests.
 class CTestConfiguration : public CCSConfiguration {
  public:
+  using CCSConfiguration::ExpandEnvironmentReferences;
   using CCSConfiguration::properties;
   std::vector<std::string> requests;
 
@@ -175,9 +176,9 @@ TEST_F(CoreServiceConfiguration, SelfReferenceTerminates) {
   env.set("TQ_CFG_SELF", "a%TQ_CFG_SELF%");
   env.set("TQ_CFG_PING", "${TQ_CFG_PONG}");
   env.set("TQ_CFG_PONG", "${TQ_CFG_PING}");
-  const std::string self = CCSConfiguration::ExpandEnvironmentReferences("%TQ_CFG_SELF%", "R");
+  const std::string self = CTestConfiguration::ExpandEnvironmentReferences("%TQ_CFG_SELF%", "R");
   EXPECT_EQ(0u, self.find("aaaa"));
-  const std::string loop = CCSConfiguration::ExpandEnvironmentReferences("${TQ_CFG_PING}", "R");
+  const std::string loop = CTestConfiguration::ExpandEnvironmentReferences("${TQ_CFG_PING}", "R");
   EXPECT_NE(std::string::npos, loop.find("${TQ_CFG_P"));
   const std::string file = root + "/etc/self.cfg";
   tqtest::WriteFile(file, "s:string=%TQ_CFG_SELF%\n");
@@ -202,7 +203,7 @@ TEST_F(CoreServiceConfiguration, ExpansionRules) {
       {"${1abc}", "${1abc}"},
       {"%%", "%%"},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.out, CCSConfiguration::ExpandEnvironmentReferences(c.in, "ROOT")) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(c.out, CTestConfiguration::ExpandEnvironmentReferences(c.in, "ROOT")) << c.in;
 }
 
 TEST_F(CoreServiceConfiguration, SearchAndLoadVisitsEveryFolder) {
