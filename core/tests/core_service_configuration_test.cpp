@@ -119,6 +119,7 @@ TEST_F(CoreServiceConfiguration, MissingTmpAndLogFallBackToPrivateUserFolders) {
 
   // A home folder where nothing can be made: a private folder of this user, never "/tmp".
   env.set("HOME", "/proc/tq-no-home");
+  env.set("XDG_RUNTIME_DIR", tqtest::TempDir());
   CTestConfiguration other;
   other.load("");
   const std::string tmp = value(other, "system.tmp");
@@ -131,6 +132,8 @@ TEST_F(CoreServiceConfiguration, MissingTmpAndLogFallBackToPrivateUserFolders) {
     EXPECT_EQ(::geteuid(), st.st_uid);
     EXPECT_EQ(0u, st.st_mode & 077u) << folder;
   }
+  EXPECT_EQ(tqtest::TempDir() + "/tqorvantis-" + std::to_string(::geteuid()), tmp);
+  EXPECT_EQ(tmp + "/log", log);
   EXPECT_EQ("/proc/tq-no-home", value(other, "system.common"));
 }
 
