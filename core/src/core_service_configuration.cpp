@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <new>
-#include <regex>
+#include <cstring>
 
 #include "core_abort.h"
 #include "core_app.h"
@@ -95,14 +95,26 @@ std::string PrivateUserFolder() {
   return candidate;
 }
 
-// Everything a value's expansion needs that is the same for every value.
-struct SPatterns {
-  std::regex percent{"%([A-Za-z_][A-Za-z0-9_]*)%", std::regex::ECMAScript};
-  std::regex brace{"\\$\\{([A-Za-z_][A-Za-z0-9_]*)\\}", std::regex::ECMAScript};
-};
-const SPatterns& Patterns() {
-  static const SPatterns patterns;
-  return patterns;
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+
+// The first reference opener NAME closer in text, NAME a variable name (what the patterns
+// "%([A-Za-z_][A-Za-z0-9_]*)%" and "\$\{([A-Za-z_][A-Za-z0-9_]*)\}" find): its position,
+// its length and the name.
+bool FindReference(const std::string& text, const char* opener, char closer, size_t& at, size_t& length,
+                   std::string& name) {
+  const size_t openLength = std::strlen(opener);
+  for (size_t i = text.find(opener); i != std::string::npos; i = text.find(opener, i + 1)) {
+    size_t end = i + openLength;
+    if (end >= text.size() || !IsNameStart(text[end])) continue;
+    while (end < text.size() && IsNameChar(text[end])) ++end;
+    if (end >= text.size() || text[end] != closer) continue;
+    at = i;
+    length = end + 1 - i;
+    name = text.substr(i + openLength, end - i - openLength);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -207,12 +219,16 @@ const char* SystemKeyTypeProblem(const CProperties& loaded) {
 std::string CCSConfiguration::ExpandEnvironmentReferences(const std::string& value, const std::string& root) {
   std::string result = value;
   int budget = kMAX_REPLACEMENTS;
-  for (const std::regex* pattern : {&Patterns().percent, &Patterns().brace}) {
-    std::smatch match;
-    while (budget > 0 && std::regex_search(result, match, *pattern)) {
-      const std::string text = CCSOperatingSystem::Env(match[1].str());
-      const std::string replacement = text.empty() ? root : text;
-      result.replace(static_cast<size_t>(match.position(0)), static_cast<size_t>(match.length(0)), replacement);
+  const struct {
+    const char* opener;
+    char closer;
+  } forms[] = {{"%", '%'}, {"${", '}'}};
+  for (const auto& form : forms) {
+    size_t at = 0, length = 0;
+    std::string name;
+    while (budget > 0 && FindReference(result, form.opener, form.closer, at, length, name)) {
+      const std::string text = CCSOperatingSystem::Env(name);
+      result.replace(at, length, text.empty() ? root : text);
       --budget;
     }
   }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -260,11 +259,11 @@ TEST(CoreServiceOS, EnvironmentValuesUpTo65535Characters) {
 TEST(CoreServiceOS, UniqueNames) {
   char pid[17];
   std::snprintf(pid, sizeof(pid), "%016llx", static_cast<unsigned long long>(::getpid()));
-  const std::regex shape(std::string("^x-") + pid + "-[0-9a-f]{16}$");
+  const std::string shape = std::string("^x-") + pid + "-[0-9a-f]{16}$";
   const std::string a = CCSOperatingSystem::UniqueFileName("x");
   const std::string b = CCSOperatingSystem::UniqueFolderName("x");
-  EXPECT_TRUE(std::regex_match(a, shape)) << a;
-  EXPECT_TRUE(std::regex_match(b, shape)) << b;
+  EXPECT_TRUE(tqtest::RegexMatch(a, shape)) << a;
+  EXPECT_TRUE(tqtest::RegexMatch(b, shape)) << b;
   EXPECT_NE(a, b);
   EXPECT_EQ('-', CCSOperatingSystem::UniqueFileName("")[0]);
 }
