@@ -1,6 +1,7 @@
 #pragma once
 // The binding of one property descriptor of an attached image to its value memory; made
 // by the collection when it attaches an image, one per plain property.
+#include <cstdarg>
 #include <string>
 
 #include "core_property_abstract.h"
@@ -29,4 +30,19 @@ class CPropertyBinding : public CAbstractProperty {
   std::string m_path;
 };
 
+namespace detail {
+
+// The optional arguments of the collections' stringOf: an integer option, then a separator.
+struct SStringOfOptions {
+  unsigned int number = 0;
+  const char* separator = ", ";
+};
+inline SStringOfOptions StringOfOptions(int count, va_list args) {
+  SStringOfOptions options;
+  if (count >= 1) options.number = va_arg(args, unsigned int);
+  if (count >= 2) options.separator = va_arg(args, const char*);
+  return options;
+}
+
+}  // namespace detail
 }  // namespace tqcore

@@ -409,14 +409,11 @@ CExpected<uint64_t> CPropertyCollection::setToProperties(CProperties& props, con
 }
 
 std::string CPropertyCollection::stringOf(const std::string& path, int count, ...) const {
-  unsigned int number = 0;
-  const char* separator = ", ";
   va_list args;
   va_start(args, count);
-  if (count >= 1) number = va_arg(args, unsigned int);
-  if (count >= 2) separator = va_arg(args, const char*);
+  const detail::SStringOfOptions options = detail::StringOfOptions(count, args);
   va_end(args);
-  return stringOfArgs(path, number, separator);
+  return stringOfArgs(path, options.number, options.separator);
 }
 
 std::string CPropertyCollection::stringOfArgs(const std::string& path, unsigned int number,

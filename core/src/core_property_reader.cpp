@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core_abort.h"
+#include "core_property.h"
 #include "core_property_abstract.h"
 #include "core_strings.h"
 #include "core_trace.h"
@@ -166,15 +167,12 @@ CExpected<uint64_t> CPropertyAccessor::setToProperties(CProperties& props, const
 }
 
 std::string CPropertyAccessor::stringOf(const std::string& name, int count, ...) const {
-  unsigned int number = 0;
-  const char* separator = ", ";
   va_list args;
   va_start(args, count);
-  if (count >= 1) number = va_arg(args, unsigned int);
-  if (count >= 2) separator = va_arg(args, const char*);
+  const detail::SStringOfOptions options = detail::StringOfOptions(count, args);
   va_end(args);
   const CPropertyCollection* p = pc();
-  return p == nullptr ? std::string() : p->stringOfArgs(name, number, separator);
+  return p == nullptr ? std::string() : p->stringOfArgs(name, options.number, options.separator);
 }
 
 struct CPropertyReader::Impl {

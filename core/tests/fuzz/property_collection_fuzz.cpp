@@ -1,15 +1,15 @@
 // libFuzzer harness: a property-collection image of arbitrary bytes through the maker's Attach
-// and Validate. Whatever the image holds, nothing may be read outside it and nothing may be
-// reported as a bug. Built only with clang (-DTQ_FUZZ=ON, scripts/fuzz.sh).
+// and Validate, then through the live collection's own attach. Whatever the image holds, nothing
+// may be read outside it and no bug may be reported, except the collection constructor's report
+// of an image that does not attach. Built only with clang (-DTQ_FUZZ=ON, scripts/fuzz.sh).
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "core_abort.h"
+#include "core_property_collection.h"
 #include "core_property_collection_maker.h"
+#include "fuzz_support.h"
 
 using namespace tqcore;
 
@@ -25,20 +25,14 @@ const char* const kDescriptors[] = {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static CAbort& handler = CAbortFromLambda::Make(
-      [](const char* cond, const char* msg, unsigned int line, const char* mod, const char* fn) {
-        std::fprintf(stderr, "REPORT %s / %s @%u %s %s\n", cond, msg, line, mod, fn);
-        std::abort();
-      });
-  CAbort::RegisterAbort(&handler);
+  tqfuzz::InstallStoppingAbortHandler();
   if (const char* dir = std::getenv("TQ_FUZZ_SEED_DIR")) {
     int n = 0;
     for (const char* descriptor : kDescriptors) {
       auto size = CPropertyCollectionMaker::ComputeSize(descriptor);
       std::vector<unsigned char> image(size.get());
       CPropertyCollectionMaker::Make(image.data(), image.size(), descriptor).get();
-      const std::string path = std::string(dir) + "/seed_collection_" + std::to_string(n++);
-      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+      tqfuzz::WriteSeed(std::string(dir) + "/seed_collection_" + std::to_string(n++), image.data(), image.size());
     }
   }
   return 0;
@@ -55,5 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto valid = CPropertyCollectionMaker::Validate(image.data(), image.size(), descriptor);
     if (valid.isError()) (void)valid.error();
   }
+  // The collection attaches with its own code; a refused image is its constructor's bug report.
+  tqfuzz::ExpectedReportCondition() = "exp.isError()";
+  try {
+    CPropertyCollection pc(image.data(), image.size(), nullptr);
+    pc.enumerate([](const std::string& path, const CAbstractProperty&) { return !path.empty(); });
+  } catch (const tqfuzz::SExpectedReport&) {
+  }
+  tqfuzz::ExpectedReportCondition() = nullptr;
   return 0;
 }
