@@ -5,6 +5,7 @@
 
 #include "core_properties.h"
 #include "core_property_collection_maker.h"
+#include "core_type_system.h"
 #include "support/core_property_collection_image.h"
 #include "tq_test.h"
 
@@ -247,6 +248,18 @@ TEST(CollectionMakerAttach, DamagedImagesFailWithTheirError) {
   CPropertyCollectionTypes::CMapInfo map;
   auto exp = CPropertyCollectionMaker::Attach(image.data(), image.size(), map);
   EXPECT_FALSE(exp.isError()) << exp.error().messageOnly();
+}
+
+// Records inside an image lie at any address: an image placed at an odd address is read and
+// named through copies, never through misaligned references (checked by the sanitizer builds).
+TEST(CollectionMakerAttach, ImageAtAnOddAddressAttaches) {
+  std::vector<unsigned char> block(1 + 264);
+  ASSERT_FALSE(CPropertyCollectionMaker::Make(block.data() + 1, 264, "gain:float64").isError());
+  CPropertyCollectionTypes::CMapInfo map;
+  auto exp = CPropertyCollectionMaker::Attach(block.data() + 1, 264, map);
+  ASSERT_FALSE(exp.isError()) << exp.error().messageOnly();
+  EXPECT_EQ("float64", map.mapPD.at("gain")->typePublic());
+  EXPECT_EQ(tqcore::CTypes::InternalTypeForTypeID(11), map.mapPD.at("gain")->typeInternal());
 }
 
 TEST(CollectionMakerAttach, NestingDeeperThan100LevelsIsRefused) {
