@@ -190,6 +190,7 @@ TEST(CollectionMakerAttach, DamagedImagesFailWithTheirError) {
     const char* error;
   } cases[] = {
       {"zeroed header", [](std::vector<unsigned char>& b) { std::memset(b.data(), 0, 112); }, "FSH corrupted"},
+      {"112 zero bytes", [](std::vector<unsigned char>& b) { b.assign(112, 0); }, "FSH corrupted"},
       {"too short", [](std::vector<unsigned char>& b) { b.resize(100); }, "Insufficient space to read FSH"},
       {"unterminated name", [](std::vector<unsigned char>& b) { b[103] = 'x'; },
        "Collection name must be null terminated"},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core_buffer.h"
 #include "core_properties.h"
 #include "core_property_abstract.h"
 #include "core_property_io.h"
@@ -156,6 +157,13 @@ TEST_F(CollectionOverTwoLevels, PathsAndContainment) {
   EXPECT_EQ("cfg", cfg.treePath());
   EXPECT_EQ((std::vector<std::string>{"cfg/sub/y", "cfg/x"}), Paths(cfg));
   EXPECT_FALSE(cfg.contains("cfg/sub"));
+}
+
+TEST(CollectionAttach, BufferGivesItsWholeCapacity) {
+  std::vector<unsigned char> image = MakeImage("x:uint32\nsub/y:float64");
+  tqcore::CBuffer buffer = tqcore::CBuffer::AssumeMutableInside(image.data(), image.size(), 0);
+  CPropertyCollection pc(buffer, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"sub/y", "x"}), Paths(pc));
 }
 
 TEST(CollectionAttach, EmptyImageAttachesWithNothingToEnumerate) {
