@@ -7,6 +7,7 @@
 #include "core_property_collection_maker.h"
 #include "core_type_system.h"
 #include "support/core_property_collection_image.h"
+#include "support/core_python_crc.h"
 #include "tq_test.h"
 
 namespace {
@@ -109,19 +110,8 @@ TEST(CollectionMakerImage, GainImageReadsInPythonStructAsLaidOut) {
   for (size_t i = 264; i < image.size(); ++i) ASSERT_EQ(0xAB, image[i]) << i;
   const std::string file = tqtest::TempDir() + "/gain.img";
   tqtest::WriteFile(file, std::string(image.begin(), image.begin() + 264));
-  const char* script = R"PY(
-import struct, sys
-def crc(data, seed):
-    t = []
-    for i in range(256):
-        r = i
-        for _ in range(8):
-            r = (r >> 1) ^ 0x04C11DB7 if r & 1 else r >> 1
-        t.append(r)
-    r = ~seed & 0xFFFFFFFF
-    for b in data:
-        r = (r >> 8) ^ t[(r ^ b) & 0xFF]
-    return ~r & 0xFFFFFFFF
+  const std::string script = std::string(tqtest::kPythonCrcFunction) + R"PY(
+import struct
 b = open(sys.argv[1], 'rb').read()
 assert len(b) == 264, len(b)
 marker, flags, dsz, lodp, cts, uts = struct.unpack_from('<4sIQQQQ', b, 0)
