@@ -80,26 +80,10 @@ CExpected<uint64_t> CParserJSON_JSMN::parse(const char* data, uint64_t size) {
 
 }  // namespace
 
-CParserJSON::~CParserJSON() = default;
-
-CParserJSON& CParserJSON::CreateInstance(const CProperties& properties) {
+template <>
+CParserJSON& CParserText<CParserJSON>::CreateInstance(const CProperties& properties) {
   TQ_TRACE_SCOPE("tqcore::CParserJSON::CreateInstance");
   return detail::ParserRegistry<CParserJSON>::Create<CParserJSON_JSMN>(properties, ___ct, "nullptr == pXML");
-}
-
-void CParserJSON::DestroyInstance(CParserJSON& parser) {
-  TQ_TRACE_SCOPE("tqcore::CParserJSON::DestroyInstance");
-  detail::ParserRegistry<CParserJSON>::Destroy(parser, ___ct);
-}
-
-CExpected<uint64_t> CParserJSON::parse(CUnsafeBufferReader& reader) {
-  TQ_TRACE_SCOPE("tqcore::CParserJSON::parse");
-  return detail::ParseReaderForm(*this, reader, ___ct);
-}
-
-CExpected<uint64_t> CParserJSON::parse(const CBuffer& buffer) {
-  TQ_TRACE_SCOPE("tqcore::CParserJSON::parse");
-  return detail::ParseBufferForm(*this, buffer, ___ct);
 }
 
 }  // namespace tqcore

@@ -34,26 +34,10 @@ class CParserYAML_C : public CParserYAML {
 
 }  // namespace
 
-CParserYAML::~CParserYAML() = default;
-
-CParserYAML& CParserYAML::CreateInstance(const CProperties& properties) {
+template <>
+CParserYAML& CParserText<CParserYAML>::CreateInstance(const CProperties& properties) {
   TQ_TRACE_SCOPE("tqcore::CParserYAML::CreateInstance");
   return detail::ParserRegistry<CParserYAML>::Create<CParserYAML_C>(properties, ___ct, "nullptr == pYaML");
-}
-
-void CParserYAML::DestroyInstance(CParserYAML& parser) {
-  TQ_TRACE_SCOPE("tqcore::CParserYAML::DestroyInstance");
-  detail::ParserRegistry<CParserYAML>::Destroy(parser, ___ct);
-}
-
-CExpected<uint64_t> CParserYAML::parse(CUnsafeBufferReader& reader) {
-  TQ_TRACE_SCOPE("tqcore::CParserYAML::parse");
-  return detail::ParseReaderForm(*this, reader, ___ct);
-}
-
-CExpected<uint64_t> CParserYAML::parse(const CBuffer& buffer) {
-  TQ_TRACE_SCOPE("tqcore::CParserYAML::parse");
-  return detail::ParseBufferForm(*this, buffer, ___ct);
 }
 
 }  // namespace tqcore
