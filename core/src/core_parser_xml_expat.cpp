@@ -16,14 +16,21 @@ namespace tqcore {
 struct ExpatCallbacks {
   static CParserXML_Expat& Parser(void* pUser) { return *static_cast<CParserXML_Expat*>(pUser); }
 
+  // The record of a start or end tag: depth before the change, local name.
+  static CParserXML::HandlerData TagEvent(CParserXML_Expat& parser, CParserXML::EventType type,
+                                          const XML_Char* pName) {
+    CParserXML::HandlerData data;
+    data.eType = type;
+    data.szDepth = parser.depth();
+    data.pName = parser.localName(pName);
+    return data;
+  }
+
   static void PrivExpatElemSrt(void* pUser, const XML_Char* pName, const XML_Char** ppAtts) {
     TQ_TRACE_SCOPE("PrivExpatElemSrt");
     CParserXML_Expat& parser = Parser(pUser);
     if (!parser.muted()) {
-      CParserXML::HandlerData data;
-      data.eType = CParserXML::kSTART_ELEMENT;
-      data.szDepth = parser.depth();
-      data.pName = parser.localName(pName);
+      CParserXML::HandlerData data = TagEvent(parser, CParserXML::kSTART_ELEMENT, pName);
       for (const XML_Char** pp = ppAtts; nullptr != pp && nullptr != pp[0]; pp += 2) {
         const XML_Char* pAtV = pp[1];
         TQ_BUG_IF(nullptr == pAtV, "Should not happen");
@@ -37,13 +44,7 @@ struct ExpatCallbacks {
 
   static void ElemEnd(void* pUser, const XML_Char* pName) {
     CParserXML_Expat& parser = Parser(pUser);
-    if (!parser.muted()) {
-      CParserXML::HandlerData data;
-      data.eType = CParserXML::kEND_ELEMENT;
-      data.szDepth = parser.depth();
-      data.pName = parser.localName(pName);
-      parser.dispatch(data);
-    }
+    if (!parser.muted()) parser.dispatch(TagEvent(parser, CParserXML::kEND_ELEMENT, pName));
     parser.depthDec();
   }
 

@@ -8,6 +8,7 @@
 #include "core_buffer.h"
 #include "core_parser_json.h"
 #include "core_properties.h"
+#include "support/core_parser_nil_inputs.h"
 #include "tq_test.h"
 
 namespace {
@@ -64,13 +65,7 @@ TEST(ParserJSON, LongStringValueAndBufferForms) {
   auto r = f.parser.parse(View(text));
   ASSERT_FALSE(r.isError());
   EXPECT_EQ(3u, r.get());
-  auto nil = f.parser.parse(tqcore::CBuffer::NIL());
-  ASSERT_TRUE(nil.isError());
-  EXPECT_STREQ("Input buffer is NIL", nil.error().messageOnly());
-  tqcore::CUnsafeBufferReader reader;
-  auto nilReader = f.parser.parse(reader);
-  ASSERT_TRUE(nilReader.isError());
-  EXPECT_STREQ("Input reader is NIL", nilReader.error().messageOnly());
+  tqtest::ExpectNilInputsRefused(f.parser);
 }
 
 // Every file that jq accepts parses.

@@ -6,6 +6,7 @@
 #include "core_buffer.h"
 #include "core_parser_xml.h"
 #include "core_properties.h"
+#include "support/core_parser_nil_inputs.h"
 #include "tq_test.h"
 
 namespace {
@@ -202,13 +203,7 @@ TEST(ParserXML, HandlerSlotsAndErrors) {
   EXPECT_FALSE(called);
   EXPECT_REPORT_COND(f.parser.setHandlerFor(CParserXML::kCOUNT, nullptr), "Bad event type", "EventType::kCOUNT == type");
   EXPECT_REPORT(f.parser.handlerFor(static_cast<CParserXML::EventType>(40)), "Out of range");
-  auto nil = f.parser.parse(tqcore::CBuffer::NIL());
-  ASSERT_TRUE(nil.isError());
-  EXPECT_STREQ("Input buffer is NIL", nil.error().messageOnly());
-  tqcore::CUnsafeBufferReader reader;
-  auto nilReader = f.parser.parse(reader);
-  ASSERT_TRUE(nilReader.isError());
-  EXPECT_STREQ("Input reader is NIL", nilReader.error().messageOnly());
+  tqtest::ExpectNilInputsRefused(f.parser);
   EXPECT_FALSE(f.parser.isNIL());
 }
 

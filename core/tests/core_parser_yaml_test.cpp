@@ -3,6 +3,7 @@
 #include "core_buffer.h"
 #include "core_parser_yaml.h"
 #include "core_properties.h"
+#include "support/core_parser_nil_inputs.h"
 #include "tq_test.h"
 
 namespace {
@@ -21,9 +22,7 @@ TEST(ParserYAML, AnyTextGivesZero) {
   auto direct = yaml.parse("", 0);
   ASSERT_FALSE(direct.isError());
   EXPECT_EQ(0u, direct.get());
-  auto nil = yaml.parse(tqcore::CBuffer::NIL());
-  ASSERT_TRUE(nil.isError());
-  EXPECT_STREQ("Input buffer is NIL", nil.error().messageOnly());
+  tqtest::ExpectNilInputsRefused(yaml);
   tqcore::CParserYAML::DestroyInstance(yaml);
   EXPECT_REPORT(tqcore::CParserYAML::DestroyInstance(yaml), "Unallocated parser");
 }
