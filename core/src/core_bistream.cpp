@@ -21,7 +21,9 @@ constexpr uint32_t kWORD_BITS = TQ_CORE_BS_WORD_SIZE_IN_BITS;
 uint64_t WritableBits(const BitStreamWriterContext* pBS) { return pBS->uSizeInBits & ~uint64_t(kWORD_BITS - 1); }
 
 // Refuses a put of n bits that does not fit; the buffer and counters stay as they are.
-bool HasRoom(BitStreamWriterContext* pBS, uint32_t n) {
+bool HasRoom(BitStreamWriterContext* pBS, uint32_t n, const CCoreTrace& ___ct) {
+  TQ_BUG_IF(nullptr == pBS, "Context pointer is NULL");
+  if (nullptr == pBS) return false;
   if (uint64_t(pBS->uBitsWritten) + n > WritableBits(pBS)) {
     pBS->iOverflow = 1;
     return false;
@@ -125,7 +127,7 @@ void BitStreamWriter::Clear(BitStreamWriterContext* pBS) {
 
 void BitStreamWriter::Put1Bit(BitStreamWriterContext* pBS, uint32_t uBit) {
   TQ_TRACE_SCOPE("tqcore::BitStreamWriter::Put1Bit");
-  if (!HasRoom(pBS, 1)) return;
+  if (!HasRoom(pBS, 1, ___ct)) return;
   MoveOn(pBS);
   PutInWord(pBS, 1, uBit);
 }
@@ -133,7 +135,7 @@ void BitStreamWriter::Put1Bit(BitStreamWriterContext* pBS, uint32_t uBit) {
 void BitStreamWriter::PutKBit(BitStreamWriterContext* pBS, uint32_t uK, uint32_t uWordIn) {
   TQ_TRACE_SCOPE("tqcore::BitStreamWriter::PutKBit");
   TQ_BUG_IF(uK >= (sizeof(uWordIn) * 8), "Sanity check failure");
-  if (uK >= (sizeof(uWordIn) * 8) || 0 == uK || !HasRoom(pBS, uK)) return;
+  if (uK >= (sizeof(uWordIn) * 8) || 0 == uK || !HasRoom(pBS, uK, ___ct)) return;
   MoveOn(pBS);
   if (pBS->uBitsFree >= uK) {
     PutInWord(pBS, uK, uWordIn);
@@ -144,7 +146,7 @@ void BitStreamWriter::PutKBit(BitStreamWriterContext* pBS, uint32_t uK, uint32_t
 
 void BitStreamWriter::PutByte(BitStreamWriterContext* pBS, uint8_t u1Byte) {
   TQ_TRACE_SCOPE("tqcore::BitStreamWriter::PutByte");
-  if (!HasRoom(pBS, 8)) return;
+  if (!HasRoom(pBS, 8, ___ct)) return;
   MoveOn(pBS);
   if (pBS->uBitsFree >= 8) {
     PutInWord(pBS, 8, u1Byte);
@@ -156,7 +158,7 @@ void BitStreamWriter::PutByte(BitStreamWriterContext* pBS, uint8_t u1Byte) {
 
 void BitStreamWriter::Put16BitBE(BitStreamWriterContext* pBS, uint16_t u16Word) {
   TQ_TRACE_SCOPE("tqcore::BitStreamWriter::Put16BitBE");
-  if (!HasRoom(pBS, 16)) return;
+  if (!HasRoom(pBS, 16, ___ct)) return;
   MoveOn(pBS);
   if (pBS->uBitsFree >= 16) {
     PutInWord(pBS, 16, u16Word);
@@ -167,7 +169,7 @@ void BitStreamWriter::Put16BitBE(BitStreamWriterContext* pBS, uint16_t u16Word) 
 }
 
 void BitStreamWriter::Repeat(BitStreamWriterContext* pBS, uint32_t uCount, uint32_t uBit) {
-  if (!HasRoom(pBS, uCount)) return;
+  if (!HasRoom(pBS, uCount, CCoreTrace::Empty())) return;
   const uint32_t uByte = (1u == uBit) ? 0xFFu : 0u;
   const uint32_t uOne = (1u == uBit) ? 1u : 0u;
   for (uint32_t i = 0; i < uCount / 8; ++i) {
@@ -183,6 +185,8 @@ void BitStreamWriter::Repeat(BitStreamWriterContext* pBS, uint32_t uCount, uint3
 
 void BitStreamWriter::Flush(BitStreamWriterContext* pBS) {
   TQ_TRACE_SCOPE("tqcore::BitStreamWriter::Flush");
+  TQ_BUG_IF(nullptr == pBS, "Context pointer is NULL");
+  if (nullptr == pBS) return;
   const uint32_t used = kWORD_BITS - pBS->uBitsFree;
   if (used < 16) {
     Repeat(pBS, 16 - used, 0);

@@ -119,6 +119,8 @@ TEST(BitStreamWriter, SwapWithoutFlushIsABugReport) {
   EXPECT_REPORT(BitStreamWriter::SwapBytes(&bs), "Sanity check failed (does code use Flush() ?)");
   EXPECT_REPORT(BitStreamWriter::PutKBit(&bs, 32, 0), "Sanity check failure");
   EXPECT_REPORT(BitStreamWriter::Init(nullptr, buf, 4), "Context pointer is NULL");
+  EXPECT_REPORT(BitStreamWriter::Put1Bit(nullptr, 1), "Context pointer is NULL");
+  EXPECT_REPORT(BitStreamWriter::Flush(nullptr), "Context pointer is NULL");
 }
 
 // Random fields written, flushed and swapped: python3 reads the bytes as one big-endian bit
