@@ -17,6 +17,10 @@ class CProperties;
 
 namespace tqcore::detail {
 
+// The trace modules of the JSON and YAML sources, for the operations their facades share.
+CCoreTraceModule& ParserJsonTraceModule();
+CCoreTraceModule& ParserYamlTraceModule();
+
 template <typename Base>
 struct ParserRegistry {
   static std::map<intptr_t, Base*>& Map() {

@@ -11,6 +11,8 @@ TQ_TRACE_MODULE("core_parser_json");
 
 namespace tqcore {
 
+CCoreTraceModule& detail::ParserJsonTraceModule() { return ___cm; }
+
 namespace {
 
 class CParserJSON_JSMN : public CParserJSON {

@@ -7,6 +7,8 @@ TQ_TRACE_MODULE("core_parser_yaml");
 
 namespace tqcore {
 
+CCoreTraceModule& detail::ParserYamlTraceModule() { return ___cm; }
+
 namespace {
 
 class CParserYAML_C : public CParserYAML {

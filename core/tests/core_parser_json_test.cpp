@@ -66,6 +66,10 @@ TEST(ParserJSON, LongStringValueAndBufferForms) {
   ASSERT_FALSE(r.isError());
   EXPECT_EQ(3u, r.get());
   tqtest::ExpectNilInputsRefused(f.parser);
+  auto nil = f.parser.parse(tqcore::CBuffer::NIL());
+  ASSERT_TRUE(nil.isError());
+  EXPECT_STREQ("tqcore::CParserJSON::parse", nil.error().function());
+  EXPECT_STREQ("core_parser_json", nil.error().module());
 }
 
 // Every file that jq accepts parses.
