@@ -35,8 +35,8 @@ class TQCORE_API CParserText {
   CParserText() = default;
 };
 
-class CParserJSON;
-class CParserYAML;
+class TQCORE_API CParserJSON;
+class TQCORE_API CParserYAML;
 template <>
 TQCORE_API CParserJSON& CParserText<CParserJSON>::CreateInstance(const CProperties& properties);
 template <>

@@ -42,6 +42,9 @@ TEST(StackAllocator, MisuseIsABugReport) {
 }
 
 TEST(StackAllocator, OwnBlockThatCannotBeHadIsNIL) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator ends the process on an impossible size";
+#endif
   testing::internal::CaptureStderr();
   tqcore::CStackAllocator alloc(uint64_t{1} << 62);
   const std::string err = testing::internal::GetCapturedStderr();

@@ -107,6 +107,9 @@ uint64_t StatusKiB(const char* field) {
 
 // A small text takes a token area of its own size, not hundreds of megabytes.
 TEST(ParserJSON, SmallTextAllocatesLittle) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizer shadow memory dominates the resident size";
+#endif
   {
     std::ofstream reset("/proc/self/clear_refs");
     reset << "5";  // peak resident size back to the current one
