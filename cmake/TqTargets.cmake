@@ -17,10 +17,33 @@
 # tq_add_bench(<name> [SOURCES ...] [LINKS ...])
 #   Google Benchmark binary (built, never run by ctest).
 
+# Standard headers that nearly every library source includes, precompiled once and reused by
+# every library and plug-in: their sources are compiled with the same options. Only standard headers: a project header in it would hide a
+# missing include and rebuild everything on each change.
+set(TQ_LIBRARY_PCH_HEADERS <algorithm> <atomic> <charconv> <chrono> <cmath> <cstdint> <cstdio>
+  <cstring> <functional> <map> <memory> <mutex> <string> <thread> <tuple> <type_traits>
+  <unordered_map> <utility> <vector>)
+
+function(tq_library_pch target)
+  if(NOT TQ_LIBRARY_PCH)
+    return()
+  endif()
+  # The owner defines no macro of its own (GCC refuses a header made with a -D that the user
+  # lacks) and compiles position-independent code like every library.
+  if(NOT TARGET tq_library_pch)
+    set(_anchor ${CMAKE_BINARY_DIR}/tq_library_pch_anchor.cpp)
+    file(WRITE ${_anchor} "// Anchor of the libraries' precompiled standard headers.\n")
+    add_library(tq_library_pch OBJECT ${_anchor})
+    target_precompile_headers(tq_library_pch PRIVATE ${TQ_LIBRARY_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM tq_library_pch)
+endfunction()
+
 function(tq_add_library name)
   cmake_parse_arguments(A "" "EXPORT_MACRO" "LINKS;PRIVATE_LINKS" ${ARGN})
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   add_library(${name} SHARED ${_src})
+  tq_library_pch(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   target_compile_definitions(${name} PRIVATE TQ_BUILDING_${A_EXPORT_MACRO})
   target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
@@ -33,6 +56,7 @@ function(tq_add_plugin name)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   endif()
   add_library(${name} MODULE ${A_SOURCES})
+  tq_library_pch(${name})
   target_link_libraries(${name} PRIVATE ${A_LINKS})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/plugins/${A_KIND})
