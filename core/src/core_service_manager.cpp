@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "core_corelink.h"
+#include "core_corelink_manager.h"
 #include "core_named_thread.h"
 #include "core_service_os.h"
 #include "core_service_configuration.h"
@@ -40,6 +42,8 @@ struct SBuiltIns {
   CCSSerDesProperties serdes;
   CCSTerminal terminal;
   CCSLogger logger;
+  CCSCoreLink corelink;
+  CCSCoreLinkManager corelinkManager;
   CCSMainThreadTaskScheduler scheduler;
   CCSLanguageInterop interop;
 };
@@ -84,7 +88,8 @@ CCoreServiceManager& CCoreServiceManager::GetInstance() {
       gMainTid.store(CCSOperatingSystem::GetCurrentThreadId());
       CCoreService* order[] = {&builtIns.globals, &builtIns.configuration, &builtIns.os,
                                &builtIns.serdes,   &builtIns.terminal,      &builtIns.scheduler,
-                               &builtIns.interop,  &builtIns.logger};
+                               &builtIns.interop,  &builtIns.logger,        &builtIns.corelink,
+                               &builtIns.corelinkManager};
       for (CCoreService* service : order) {
         // A failed registration of a built-in service is not handled: it ends the process.
         CExpected<bool> result = manager.registerService(*service);
