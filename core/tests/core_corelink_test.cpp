@@ -33,6 +33,26 @@ struct SLog {
   }
 };
 
+// Dispatches what is framed; returns what went to standard error meanwhile.
+std::string Dispatch(CCSCoreLink& link) {
+  testing::internal::CaptureStderr();
+  link.processPendingPackets();
+  return testing::internal::GetCapturedStderr();
+}
+
+void Feed(CCSCoreLink& link, const CCoreLinkPacket& packet) { link.feed(Bytes(packet), sizeof(packet)); }
+
+// A link with the group "grp" and its property "prop" of type "string" registered.
+class CoreLinkDispatch : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(link.registerGroup("grp", log.handler("g")));
+    ASSERT_TRUE(link.registerProperty("grp", "prop", "string", log.handler("p")));
+  }
+  CCSCoreLink link;
+  SLog log;
+};
+
 TEST(CoreLinkPacket, LayoutMatchesPythonStruct) {
   const uint32_t value = 7;
   const CCoreLinkPacket packet = Make("ui", "python_status", "uint32", &value, sizeof(value));
@@ -87,9 +107,7 @@ TEST(CoreLinkFramer, SplitFeedsDeliverOnce) {
       at += n;
     }
     EXPECT_TRUE(link.hasPacket());
-    testing::internal::CaptureStderr();
-    link.processPendingPackets();
-    testing::internal::GetCapturedStderr();
+    Dispatch(link);
     EXPECT_EQ(std::vector<std::string>{"p:hi"}, log.calls) << pieces.size();
     EXPECT_FALSE(link.hasPacket());
   }
@@ -110,28 +128,19 @@ TEST(CoreLinkFramer, StrayBytesAndMisframedRuns) {
   stream += std::string(300, 'T');
   stream += std::string(reinterpret_cast<const char*>(&packet), sizeof(packet));
   link.feed(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
-  testing::internal::CaptureStderr();
-  link.processPendingPackets();
-  testing::internal::GetCapturedStderr();
+  Dispatch(link);
   EXPECT_EQ((std::vector<std::string>{"g:ok", "g:ok"}), log.calls);
 }
 
-TEST(CoreLinkDispatch, OversizedPayloadByteReachesNoHandler) {
-  CCSCoreLink link;
-  SLog log;
-  ASSERT_TRUE(link.registerGroup("grp", log.handler("g")));
-  ASSERT_TRUE(link.registerProperty("grp", "prop", "string", log.handler("p")));
+TEST_F(CoreLinkDispatch, OversizedPayloadByteReachesNoHandler) {
   CCoreLinkPacket packet = Make("grp", "prop", "string", "x", 1);
   packet.u8Size = 255;
-  link.feed(Bytes(packet), sizeof(packet));
-  testing::internal::CaptureStderr();
-  link.processPendingPackets();
-  const std::string err = testing::internal::GetCapturedStderr();
+  Feed(link, packet);
+  EXPECT_EQ("[CORELINK]: Invalid payload size 255, packet dropped.\n", Dispatch(link));
   EXPECT_TRUE(log.calls.empty());
-  EXPECT_EQ("[CORELINK]: Invalid payload size 255, packet dropped.\n", err);
 }
 
-TEST(CoreLinkDispatch, SequenceChecksPrintAndStillDeliver) {
+TEST(CoreLinkSequence, ChecksPrintAndStillDeliver) {
   struct SCase {
     uint32_t first, second;
     const char* expected;
@@ -150,41 +159,27 @@ TEST(CoreLinkDispatch, SequenceChecksPrintAndStillDeliver) {
     CCoreLinkPacket two = Make("grp", "prop", "string", "2", 1);
     one.u32Sequence = c.first;
     two.u32Sequence = c.second;
-    link.feed(Bytes(one), sizeof(one));
-    testing::internal::CaptureStderr();
-    link.processPendingPackets();
-    testing::internal::GetCapturedStderr();
-    link.feed(Bytes(two), sizeof(two));
-    testing::internal::CaptureStderr();
-    link.processPendingPackets();
-    EXPECT_EQ(c.expected, testing::internal::GetCapturedStderr()) << c.first << " " << c.second;
+    Feed(link, one);
+    Dispatch(link);
+    Feed(link, two);
+    EXPECT_EQ(c.expected, Dispatch(link)) << c.first << " " << c.second;
     EXPECT_EQ((std::vector<std::string>{"p:1", "p:2"}), log.calls);
   }
 }
 
-TEST(CoreLinkDispatch, GroupFirstThenPropertyAndTypeMismatch) {
-  CCSCoreLink link;
-  SLog log;
-  ASSERT_TRUE(link.registerGroup("grp", log.handler("g")));
-  ASSERT_TRUE(link.registerProperty("grp", "prop", "string", log.handler("p")));
+TEST_F(CoreLinkDispatch, GroupFirstThenPropertyAndTypeMismatch) {
   EXPECT_FALSE(link.registerProperty("grp", "prop", "uint32", log.handler("other")));
   EXPECT_FALSE(link.registerGroup("grp", log.handler("other")));
   const CCoreLinkPacket good = Make("grp", "prop", "string", "a", 1);
   const CCoreLinkPacket wrongType = Make("grp", "prop", "uint32", "b", 1);
-  link.feed(Bytes(good), sizeof(good));
-  link.feed(Bytes(wrongType), sizeof(wrongType));
-  testing::internal::CaptureStderr();
-  link.processPendingPackets();
-  const std::string err = testing::internal::GetCapturedStderr();
+  Feed(link, good);
+  Feed(link, wrongType);
+  const std::string err = Dispatch(link);
   EXPECT_EQ((std::vector<std::string>{"g:a", "p:a", "g:b"}), log.calls);
   EXPECT_NE(std::string::npos, err.find("[CORELINK]: Type mismatch for property.\n"));
 }
 
-TEST(CoreLinkDispatch, SyntheticPropertyAndMisuse) {
-  CCSCoreLink link;
-  SLog log;
-  ASSERT_TRUE(link.registerGroup("grp", log.handler("g")));
-  ASSERT_TRUE(link.registerProperty("grp", "prop", "string", log.handler("p")));
+TEST_F(CoreLinkDispatch, SyntheticPropertyAndMisuse) {
   EXPECT_TRUE(link.fireSyntheticProperty("grp", "prop", "other", "s", 1));
   EXPECT_FALSE(link.fireSyntheticProperty("grp", "none", "string", "s", 1));
   EXPECT_FALSE(link.fireSyntheticProperty("grp", "", "string", "s", 1));
