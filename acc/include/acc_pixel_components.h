@@ -189,12 +189,16 @@ inline T SatSum(T a, T b, T M) {
 template <EKind K, typename T>
 inline T SatMul(T a, T b, T M) {
   if constexpr (K == EKind::kFLOAT) {
-    if (a == 0 || b == 0) return a * b;
+    // A product at most half the bound cannot meet any of the tests below (their quotients are
+    // within one rounding of the exact bound), so it is taken at once without a division.
+    const T p = a * b;
+    if (std::fabs(p) <= M * T(0.5)) return p;
+    if (a == 0 || b == 0) return p;
     if (a > 0 && b > 0 && b > M / a) return M;
     if (a < 0 && b < 0 && b < M / a) return M;
     if (a > 0 && b < 0 && b < -M / a) return -M;
     if (a < 0 && b > 0 && b > -M / a) return -M;
-    return a * b;
+    return p;
   } else if constexpr (K == EKind::kUNSIGNED) {
     // Unsigned 32-bit products need all 64 unsigned bits.
     const uint64_t p = static_cast<uint64_t>(a) * static_cast<uint64_t>(b);
