@@ -6,7 +6,7 @@ PACKAGES=(
   # toolchain
   g++ cmake ninja-build pkg-config ccache
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 python3-numpy
 )
 
 missing=()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "acc_export.h"
+#include "core_buffer.h"
 #include "core_expected.h"
 #include "core_properties.h"
 #include "math_aabbf64.h"
@@ -17,6 +18,17 @@
 namespace tqacc {
 
 class CLayerModel;
+
+// One span of one row: columns szFirstColumn to szLastColumn (both included) of row szRow. In a
+// buffer: the three values in this order, little-endian, 24 bytes.
+struct SLine {
+  uint64_t szRow;
+  uint64_t szFirstColumn;
+  uint64_t szLastColumn;
+};
+static_assert(sizeof(SLine) == 24);
+// Orders spans by row alone.
+TQACC_API bool operator<(const SLine& a, const SLine& b);
 
 // The packed records from which fromGeoData builds a pixel outline: 25 bytes for a point
 // (header, x and y as floats at byte 9, the box side as a float at byte 17), 202 bytes for a
@@ -87,6 +99,23 @@ class TQACC_API CShape {
   tqmath::CAxisAlignedBoundingBox<float, 3> boundingBoxImage2D() const;
   tqmath::Vec<uint64_t, 2> boundingBoxCenterImage2D() const;
   tqmath::Rect2D<uint64_t> rectangleImage2D() const;
+
+  // The pixel outline split into convex pieces of at most eight vertices, each a new shape
+  // (id 0, "NO-NAME", side 129). Polygons that no split makes smaller stay whole (one logged
+  // warning each).
+  std::vector<CShape> decompose() const;
+  // Row spans of the outline taken as one convex polygon (rows in increasing order), appended
+  // to out. An outline whose rasterised ring needs more than maxPoints points (0 stands for
+  // 1,000,000) or has a coordinate from 2^31 on adds nothing (one logged error line); the buffer
+  // form fails "Outline too large" then, and "Buffer is NIL", "Buffer is FULL", "Not enough
+  // space in buffer", "Empty", or "Request outside boundaries" when a whole span no longer fits
+  // (spans written before stay). The buffer form returns the number of spans written.
+  void scanlinesConvex(std::vector<SLine>& out, uint64_t maxPoints) const;
+  tqcore::CExpected<uint64_t> scanlinesConvex(tqcore::CBuffer& out, uint64_t maxPoints) const;
+  // The spans of every convex piece, piece after piece (spans of neighbouring pieces may cover
+  // the same pixels); the buffer form returns the total and stops at the first failing piece.
+  void scanlines(std::vector<SLine>& out, uint64_t maxPoints) const;
+  tqcore::CExpected<uint64_t> scanlines(tqcore::CBuffer& out, uint64_t maxPoints) const;
 
  protected:
   void setID(const uint64_t& id);

@@ -1,10 +1,15 @@
 #include "acc_shape.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
+#include "acc_image2d_raster.h"
+#include "acc_shape_convex.h"
 #include "core_abort.h"
+#include "core_buffer_pod_writer.h"
 #include "core_property_io.h"
 #include "core_trace.h"
 
@@ -371,6 +376,182 @@ tqmath::Rect2D<uint64_t> CShape::rectangleImage2D() const {
   const auto box = boundingBoxImage2D();
   return {Truncated(box.xmin()), Truncated(box.ymin()), Truncated(box.xmax() - box.xmin()),
           Truncated(box.ymax() - box.ymin())};
+}
+
+}  // namespace tqacc
+
+// ---- convex pieces and row spans
+
+
+namespace tqacc {
+
+bool operator<(const SLine& a, const SLine& b) { return a.szRow < b.szRow; }
+
+namespace {
+
+// The outline as a closed ring: the first vertex appended when the last one differs.
+CShape::GeometryImage2D ClosedRing(CShape::GeometryImage2D ring) {
+  const auto& first = ring.front();
+  const auto& last = ring.back();
+  if (!(first.m_v[0] == last.m_v[0] && first.m_v[1] == last.m_v[1])) ring.push_back(first);
+  return ring;
+}
+
+// A piece vertex in pixels: rounded down; below 0 (an added vertex at the image border) it is 0.
+uint64_t FloorToPixel(float v) {
+  if (!(v > 0.0f)) return 0;
+  return v < 18446744073709551616.0f ? static_cast<uint64_t>(std::floor(v)) : UINT64_MAX;
+}
+
+uint64_t AbsDiff(uint64_t a, uint64_t b) { return a < b ? b - a : a - b; }
+
+constexpr uint64_t kDefaultMaxPoints = 1000000;
+constexpr uint64_t kRasterLimit = uint64_t(1) << 31;
+
+// The points the raster emits for the ring, or 0 when a coordinate is beyond its 32-bit plane.
+uint64_t RingPointCount(const CShape::GeometryImage2D& ring) {
+  uint64_t points = 0;
+  for (const auto& v : ring)
+    if (v.m_v[0] >= kRasterLimit || v.m_v[1] >= kRasterLimit) return 0;
+  for (size_t k = 0; k + 1 < ring.size(); ++k)
+    points += std::max(AbsDiff(ring[k].m_v[0], ring[k + 1].m_v[0]), AbsDiff(ring[k].m_v[1], ring[k + 1].m_v[1])) + 1;
+  return points;
+}
+
+}  // namespace
+
+std::vector<CShape> CShape::decompose() const {
+  TQ_TRACE_SCOPE("tqacc::CShape::decompose");
+  TQ_SHAPE_NEEDS_IMPL({});
+  std::vector<CShape> result;
+  if (m_pImpl->m_vGeometryImage2D.empty()) return result;
+  const GeometryImage2D ring = ClosedRing(m_pImpl->m_vGeometryImage2D);
+  convex::Polygon polygon;
+  polygon.reserve(ring.size());
+  for (const auto& v : ring) polygon.push_back({static_cast<float>(v.m_v[0]), static_cast<float>(v.m_v[1])});
+  float s = 0.0f;
+  for (size_t k = 0; k + 1 < polygon.size(); ++k)
+    s += (polygon[k + 1].m_v[0] - polygon[k].m_v[0]) * (polygon[k + 1].m_v[1] + polygon[k].m_v[1]);
+  if (s >= 0.0f || polygon.size() < 2) std::reverse(polygon.begin(), polygon.end());
+
+  std::vector<convex::Polygon> pieces;
+  const convex::CSplitter splitter(0.0001f, 8, [&](uint64_t n) {
+    ___ct.logW(nullptr, "[SHAPE]: no split makes a polygon of %llu vertices smaller; kept as one piece",
+               static_cast<unsigned long long>(n));
+  });
+  splitter.split(polygon, pieces);
+  result.reserve(pieces.size());
+  for (const auto& piece : pieces) {
+    GeometryImage2D pixels;
+    pixels.reserve(piece.size());
+    for (const auto& v : piece) pixels.push_back({FloorToPixel(v.m_v[0]), FloorToPixel(v.m_v[1])});
+    result.emplace_back();
+    result.back().setGeometryImage2D(pixels, 129);
+  }
+  return result;
+}
+
+namespace {
+
+// Spans of one ring taken as a convex polygon; emit(SLine) returns false to stop (stopped is
+// then set). The result is false when the outline is too large for the raster (nothing
+// emitted). The raster's points go to a list of exactly the size the ring needs; per row the
+// smallest and largest x make the span, rows in increasing order.
+template <typename Emit>
+bool ConvexSpans(const CShape::GeometryImage2D& outline, uint64_t maxPoints, Emit emit, bool& stopped) {
+  stopped = false;
+  CShape ring;
+  ring.setGeometryImage2D(ClosedRing(outline), 129);
+  CShape::GeometryImage2D vertices;
+  ring.geometryImage2D(vertices);
+  const uint64_t limit = maxPoints == 0 ? kDefaultMaxPoints : maxPoints;
+  const uint64_t needed = RingPointCount(vertices);
+  if (needed == 0 || needed > limit) return false;
+
+  std::vector<tqmath::Vec<float, 2>> points;
+  points.reserve(needed);
+  CImage2DRaster raster;
+  raster.setDestinationVector(points);
+  raster.drawShape(ring);
+
+  uint64_t top = UINT64_MAX, bottom = 0;
+  for (const auto& v : vertices) top = std::min(top, v.m_v[1]), bottom = std::max(bottom, v.m_v[1]);
+  // Per row (from top): smallest and largest x; an empty row keeps first > last.
+  std::vector<std::pair<float, float>> rows(bottom - top + 1, {std::numeric_limits<float>::max(), -1.0f});
+  for (const auto& p : points) {
+    auto& r = rows[static_cast<uint64_t>(p.m_v[1]) - top];
+    r.first = std::min(r.first, p.m_v[0]);
+    r.second = std::max(r.second, p.m_v[0]);
+  }
+  for (uint64_t k = 0; k < rows.size(); ++k) {
+    if (rows[k].first > rows[k].second) continue;
+    if (!emit(SLine{top + k, FloorToPixel(rows[k].first), FloorToPixel(rows[k].second)})) {
+      stopped = true;
+      break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void CShape::scanlinesConvex(std::vector<SLine>& out, uint64_t maxPoints) const {
+  TQ_TRACE_SCOPE("tqacc::CShape::scanlinesConvex");
+  TQ_SHAPE_NEEDS_IMPL();
+  if (m_pImpl->m_vGeometryImage2D.empty()) return;
+  std::vector<SLine> spans;
+  bool stopped = false;
+  if (!ConvexSpans(m_pImpl->m_vGeometryImage2D, maxPoints, [&](const SLine& l) { return spans.push_back(l), true; },
+                   stopped)) {
+    ___ct.logE(nullptr, "[SHAPE]: %s", "Outline too large");
+    return;
+  }
+  out.insert(out.end(), spans.begin(), spans.end());
+}
+
+tqcore::CExpected<uint64_t> CShape::scanlinesConvex(tqcore::CBuffer& out, uint64_t maxPoints) const {
+  TQ_TRACE_SCOPE("tqacc::CShape::scanlinesConvex");
+  TQ_SHAPE_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  if (out.isNIL()) return TQ_ERROR("Buffer is NIL");
+  if (out.capacityInBytes() == out.countInBytes()) return TQ_ERROR("Buffer is FULL");
+  const auto box = boundingBoxImage2D();
+  if (out.capacityInBytes() / sizeof(SLine) < Truncated(box.ymax() - box.ymin()))
+    return TQ_ERROR("Not enough space in buffer");
+  if (m_pImpl->m_vGeometryImage2D.empty()) return TQ_ERROR("Empty");
+  tqcore::CPODBufferWriter<SLine> writer(out);
+  uint64_t written = 0;
+  tqcore::CError failure;
+  bool stopped = false;
+  const bool fits = ConvexSpans(m_pImpl->m_vGeometryImage2D, maxPoints, [&](const SLine& l) {
+    auto exp = writer.write(l);
+    if (exp.isError()) {
+      failure = exp.error();
+      return false;
+    }
+    ++written;
+    return true;
+  }, stopped);
+  if (!fits) return TQ_ERROR("Outline too large");
+  if (stopped) return failure;
+  return written;
+}
+
+void CShape::scanlines(std::vector<SLine>& out, uint64_t maxPoints) const {
+  TQ_TRACE_SCOPE("tqacc::CShape::scanlines");
+  TQ_SHAPE_NEEDS_IMPL();
+  for (const CShape& piece : decompose()) piece.scanlinesConvex(out, maxPoints);
+}
+
+tqcore::CExpected<uint64_t> CShape::scanlines(tqcore::CBuffer& out, uint64_t maxPoints) const {
+  TQ_TRACE_SCOPE("tqacc::CShape::scanlines");
+  TQ_SHAPE_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  uint64_t total = 0;
+  for (const CShape& piece : decompose()) {
+    auto exp = piece.scanlinesConvex(out, maxPoints);
+    if (exp.isError()) return exp.error();
+    total += exp.get();
+  }
+  return total;
 }
 
 }  // namespace tqacc
