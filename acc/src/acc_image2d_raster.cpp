@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "acc_shape.h"
+#include "acc_impl_check.h"
 #include "core_abort.h"
 #include "core_trace.h"
 
@@ -22,14 +23,6 @@ struct CImage2DRaster::Impl {
   uint32_t m_uHasBuffer = 0;
 };
 
-#define TQ_RASTER_NEEDS_IMPL()                                \
-  do {                                                        \
-    if (nullptr == m_pImpl) {                                 \
-      TQ_BUG("nullptr == m_pImpl", "Implementation is NULL"); \
-      return;                                                 \
-    }                                                         \
-  } while (0)
-
 CImage2DRaster::CImage2DRaster()
     : m_pImpl(new (std::nothrow) Impl), m_colour(tqcore::CHeapBuffer::Create(1024, 0, tqcore::CCoreTrace::Empty(), __LINE__)) {
   TQ_TRACE_SCOPE("tqacc::CImage2DRaster::CImage2DRaster");
@@ -41,13 +34,13 @@ CImage2DRaster::~CImage2DRaster() { delete m_pImpl; }
 
 void CImage2DRaster::setDestinationVector(std::vector<tqmath::Vec<float, 2>>& points) {
   TQ_TRACE_SCOPE("tqacc::CImage2DRaster::setDestinationVector");
-  TQ_RASTER_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   m_pImpl->m_pVector = &points;
 }
 
 void CImage2DRaster::setDestinationBuffer(tqcore::CPODBufferWriter<tqmath::Vec<float, 2>>& writer) {
   TQ_TRACE_SCOPE("tqacc::CImage2DRaster::setDestinationBuffer");
-  TQ_RASTER_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   m_pImpl->m_buffer = writer;
   m_pImpl->m_uHasBuffer = 1;
 }
@@ -109,6 +102,14 @@ void CImage2DRaster::drawCircle(int xm, int ym, int r) {
 }
 
 namespace {
+// The four mirrored points of one ellipse step, in drawing order.
+template <typename Emit>
+void EllipseQuadrants(int xm, int ym, int64_t x, int64_t y, Emit emit) {
+  emit(int(xm - x), int(ym + y));
+  emit(int(xm + x), int(ym + y));
+  emit(int(xm + x), int(ym - y));
+  emit(int(xm - x), int(ym - y));
+}
 // The tip that finishes flat ellipses, whose main loop stops early.
 template <typename Emit>
 void EllipseTip(int64_t y, int64_t b, int xm, int ym, Emit emit) {
@@ -124,10 +125,7 @@ void CImage2DRaster::drawEllipse(int xm, int ym, int a, int b) {
   const int64_t a2 = int64_t(a) * a, b2 = int64_t(b) * b;
   int64_t x = -int64_t(a), y = 0, err = x * (2 * b2 + x) + b2;
   do {
-    setPixel(int(xm - x), int(ym + y));
-    setPixel(int(xm + x), int(ym + y));
-    setPixel(int(xm + x), int(ym - y));
-    setPixel(int(xm - x), int(ym - y));
+    EllipseQuadrants(xm, ym, x, y, [this](int px, int py) { setPixel(px, py); });
     const int64_t e2 = 2 * err;
     if (e2 >= (x * 2 + 1) * b2) err += (++x * 2 + 1) * b2;
     if (e2 <= (y * 2 + 1) * a2) err += (++y * 2 + 1) * a2;
@@ -139,10 +137,7 @@ void CImage2DRaster::drawOptimizedEllipse(int xm, int ym, int a, int b) {
   const int64_t a2 = int64_t(a) * a, b2 = int64_t(b) * b;
   int64_t x = -int64_t(a), y = 0, dx = (1 + 2 * x) * b2, dy = x * x, err = dx + dy;
   do {
-    setPixel(int(xm - x), int(ym + y));
-    setPixel(int(xm + x), int(ym + y));
-    setPixel(int(xm + x), int(ym - y));
-    setPixel(int(xm - x), int(ym - y));
+    EllipseQuadrants(xm, ym, x, y, [this](int px, int py) { setPixel(px, py); });
     const int64_t e2 = 2 * err;
     if (e2 >= dx) {
       ++x;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "acc_impl_check.h"
 #include "core_abort.h"
 #include "core_registry_inlines.h"
 #include "core_trace.h"
@@ -15,14 +16,6 @@ struct CLayerModel::Impl {
   tqcore::CRegistry<CShape> m_regShapes;
   std::string m_strName;
 };
-
-#define TQ_LAYER_NEEDS_IMPL(...)                              \
-  do {                                                        \
-    if (nullptr == m_pImpl) {                                 \
-      TQ_BUG("nullptr == m_pImpl", "Implementation is NULL"); \
-      return __VA_ARGS__;                                     \
-    }                                                         \
-  } while (0)
 
 CLayerModel::CLayerModel() : m_pImpl(new (std::nothrow) Impl) {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::CLayerModel");
@@ -38,23 +31,23 @@ CLayerModel::~CLayerModel() {
 
 std::string CLayerModel::name() const {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::name");
-  TQ_LAYER_NEEDS_IMPL(std::string());
+  TQACC_NEEDS_IMPL(std::string());
   return m_pImpl->m_strName;
 }
 void CLayerModel::setName(const std::string& name) {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::setName");
-  TQ_LAYER_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   m_pImpl->m_strName = name;
 }
 uint64_t CLayerModel::count() const {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::count");
-  TQ_LAYER_NEEDS_IMPL(0);
+  TQACC_NEEDS_IMPL(0);
   return m_pImpl->m_regShapes.count();
 }
 
 tqcore::CExpected<CShape*> CLayerModel::shapeCreate(const std::string& name) {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::shapeCreate");
-  TQ_LAYER_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
   CShape* shape = new (std::nothrow) CShape;
   if (shape == nullptr) return TQ_ERROR("Could not allocate shape");
   shape->setID(++m_pImpl->m_idLast);
@@ -69,7 +62,7 @@ tqcore::CExpected<CShape*> CLayerModel::shapeCreate(const std::string& name) {
 
 tqcore::CExpected<bool> CLayerModel::shapeDestroy(const uint64_t& id) {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::shapeDestroy");
-  TQ_LAYER_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
   auto& shapes = m_pImpl->m_regShapes;
   if (!shapes.contains(id)) return TQ_ERROR("Item not here");
   CShape* pShape = shapes.item(id);
@@ -85,33 +78,33 @@ tqcore::CExpected<bool> CLayerModel::shapeDestroy(const uint64_t& id) {
 
 tqcore::CExpected<CShape*> CLayerModel::shapeGet(const uint64_t& id) {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::shapeGet");
-  TQ_LAYER_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
   CShape* shape = m_pImpl->m_regShapes.item(id);
   if (shape == nullptr) return TQ_ERROR("Shape not in registry");
   return shape;
 }
 tqcore::CExpected<const CShape*> CLayerModel::shapeGet(const uint64_t& id) const {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::shapeGet");
-  TQ_LAYER_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
   const CShape* shape = m_pImpl->m_regShapes.item(id);
   if (shape == nullptr) return TQ_ERROR("Shape not in registry");
   return shape;
 }
 tqcore::CExpected<CShape*> CLayerModel::shapeGet(const std::string&) {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::shapeGet");
-  TQ_LAYER_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
   return TQ_ERROR("Not implemented yet");
 }
 tqcore::CExpected<const CShape*> CLayerModel::shapeGet(const std::string&) const {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::shapeGet");
-  TQ_LAYER_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
   return TQ_ERROR("Not implemented yet");
 }
 
 #define TQ_LAYER_SHAPE_FLAG(Setter, ShapeSetter)                   \
   void CLayerModel::Setter(const uint64_t& id, bool value) {       \
     TQ_TRACE_SCOPE("tqacc::CLayerModel::" #Setter);                \
-    TQ_LAYER_NEEDS_IMPL();                                         \
+    TQACC_NEEDS_IMPL();                                         \
     auto exp = shapeGet(id);                                       \
     if (exp.isError()) {                                           \
       (void)exp.error(); /* an unknown id does nothing */          \
@@ -127,7 +120,7 @@ TQ_LAYER_SHAPE_FLAG(shapeSetVisible, setVisible)
 
 bool CLayerModel::enumerate(const std::function<bool(CShape*)>& callback) {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::enumerate");
-  TQ_LAYER_NEEDS_IMPL(false);
+  TQACC_NEEDS_IMPL(false);
   if (!callback) return false;
   const auto& shapes = m_pImpl->m_regShapes;
   return shapes.enumerate([&](const uint64_t& id) { return callback(shapes.item(id)); });
@@ -135,12 +128,12 @@ bool CLayerModel::enumerate(const std::function<bool(CShape*)>& callback) {
 
 void CLayerModel::shapesAt(std::vector<CShape*>&, const tqmath::Vec<float, 3>&) const {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::shapesAt");
-  TQ_LAYER_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
 }
 
 void CLayerModel::clear() {
   TQ_TRACE_SCOPE("tqacc::CLayerModel::clear");
-  TQ_LAYER_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   // Ids first: destroying while the registry is walked would invalidate the walk.
   std::vector<uint64_t> ids;
   ids.reserve(m_pImpl->m_regShapes.count());

@@ -8,6 +8,7 @@
 
 #include "acc_image2d_raster.h"
 #include "acc_shape_convex.h"
+#include "acc_impl_check.h"
 #include "core_abort.h"
 #include "core_buffer_pod_writer.h"
 #include "core_property_io.h"
@@ -32,16 +33,6 @@ struct CShape::Impl {
   uint64_t m_szBoxSideSize = 128;
   bool m_bImageGeometry = false;
 };
-
-// Every operation but destruction and move assignment needs the record: without one (a
-// moved-from shape) it reports and returns the given value.
-#define TQ_SHAPE_NEEDS_IMPL(...)                                   \
-  do {                                                             \
-    if (nullptr == m_pImpl) {                                      \
-      TQ_BUG("nullptr == m_pImpl", "Implementation is NULL");      \
-      return __VA_ARGS__;                                          \
-    }                                                              \
-  } while (0)
 
 namespace {
 
@@ -86,7 +77,7 @@ CShape::CShape(CShape&& other) noexcept : m_pImpl(other.m_pImpl) { other.m_pImpl
 
 CShape& CShape::operator=(const CShape& other) {
   TQ_TRACE_SCOPE("tqacc::CShape::operator =");
-  TQ_SHAPE_NEEDS_IMPL(*this);
+  TQACC_NEEDS_IMPL(*this);
   if (this == &other || other.m_pImpl == nullptr) return *this;
   *m_pImpl = *other.m_pImpl;
   return *this;
@@ -105,23 +96,23 @@ CShape::~CShape() { delete m_pImpl; }
 
 uint64_t CShape::id() const {
   TQ_TRACE_SCOPE("tqacc::CShape::id");
-  TQ_SHAPE_NEEDS_IMPL(kINVALID_ID);
+  TQACC_NEEDS_IMPL(kINVALID_ID);
   return m_pImpl->m_id;
 }
 void CShape::setID(const uint64_t& id) {
   TQ_TRACE_SCOPE("tqacc::CShape::setID");
-  TQ_SHAPE_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   m_pImpl->m_id = id;
   m_pImpl->m_bChanged = true;
 }
 std::string CShape::name() const {
   TQ_TRACE_SCOPE("tqacc::CShape::name");
-  TQ_SHAPE_NEEDS_IMPL(std::string());
+  TQACC_NEEDS_IMPL(std::string());
   return m_pImpl->m_strName;
 }
 void CShape::setName(const std::string& name) {
   TQ_TRACE_SCOPE("tqacc::CShape::setName");
-  TQ_SHAPE_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   m_pImpl->m_strName = name;
   m_pImpl->m_bChanged = true;
 }
@@ -129,12 +120,12 @@ void CShape::setName(const std::string& name) {
 #define TQ_SHAPE_FLAG(Getter, Setter, field)             \
   bool CShape::Getter() const {                          \
     TQ_TRACE_SCOPE("tqacc::CShape::" #Getter);           \
-    TQ_SHAPE_NEEDS_IMPL(false);                          \
+    TQACC_NEEDS_IMPL(false);                          \
     return m_pImpl->field;                               \
   }                                                      \
   void CShape::Setter(bool value) {                      \
     TQ_TRACE_SCOPE("tqacc::CShape::" #Setter);           \
-    TQ_SHAPE_NEEDS_IMPL();                               \
+    TQACC_NEEDS_IMPL();                               \
     m_pImpl->field = value;                              \
     m_pImpl->m_bChanged = true;                          \
   }
@@ -146,17 +137,17 @@ TQ_SHAPE_FLAG(isSelected, setSelected, m_bSelected)
 
 bool CShape::isChanged() const {
   TQ_TRACE_SCOPE("tqacc::CShape::isChanged");
-  TQ_SHAPE_NEEDS_IMPL(false);
+  TQACC_NEEDS_IMPL(false);
   return m_pImpl->m_bChanged;
 }
 void CShape::resetChanged() {
   TQ_TRACE_SCOPE("tqacc::CShape::resetChanged");
-  TQ_SHAPE_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   m_pImpl->m_bChanged = false;
 }
 void CShape::signalChanged() {
   TQ_TRACE_SCOPE("tqacc::CShape::signalChanged");
-  TQ_SHAPE_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   m_pImpl->m_bChanged = true;
 }
 
@@ -169,7 +160,7 @@ const tqcore::CProperties& NoProperties() {
 
 const tqcore::CProperties& CShape::properties() const {
   TQ_TRACE_SCOPE("tqacc::CShape::properties");
-  TQ_SHAPE_NEEDS_IMPL(NoProperties());
+  TQACC_NEEDS_IMPL(NoProperties());
   return m_pImpl->m_pro;
 }
 tqcore::CProperties& CShape::pro() {
@@ -183,14 +174,14 @@ tqcore::CProperties& CShape::pro() {
 }
 const tqcore::CProperties& CShape::pro() const {
   TQ_TRACE_SCOPE("tqacc::CShape::pro");
-  TQ_SHAPE_NEEDS_IMPL(NoProperties());
+  TQACC_NEEDS_IMPL(NoProperties());
   return m_pImpl->m_pro;
 }
 
 template <typename T>
 tqcore::CExpected<bool> CShape::attributeSet(const std::string& key, const T& value) {
   TQ_TRACE_SCOPE("tqacc::CShape::attributeSet");
-  TQ_SHAPE_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
   auto exp = tqcore::PSet<T>(m_pImpl->m_pro, key, value);
   if (exp.isError()) return exp.error();
   m_pImpl->m_bChanged = true;
@@ -200,7 +191,7 @@ tqcore::CExpected<bool> CShape::attributeSet(const std::string& key, const T& va
 template <typename T>
 tqcore::CExpected<bool> CShape::attributeGet(const std::string& key, T& out) const {
   TQ_TRACE_SCOPE("tqacc::CShape::attributeGet");
-  TQ_SHAPE_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
   tqcore::CError failure;
   bool failed = false;
   out = tqcore::PGet<T>(m_pImpl->m_pro, key, T{}, [&](const std::string&, const tqcore::CError& error) {
@@ -233,7 +224,7 @@ TQ_SHAPE_ATTRIBUTE_TYPE(std::string)
 
 tqcore::CExpected<bool> CShape::attributeSetByDescriptor(const std::string& descriptor) {
   TQ_TRACE_SCOPE("tqacc::CShape::attributeSetByDescriptor");
-  TQ_SHAPE_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
   auto exp = m_pImpl->m_pro.setPropertyFromDescriptor(descriptor, ",");
   if (exp.isError()) return exp.error();
   m_pImpl->m_bChanged = true;
@@ -242,7 +233,7 @@ tqcore::CExpected<bool> CShape::attributeSetByDescriptor(const std::string& desc
 
 void CShape::setGeometry(const GeometryF& vertices, uint64_t boxSideSize) {
   TQ_TRACE_SCOPE("tqacc::CShape::setGeometry");
-  TQ_SHAPE_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   if (vertices.empty()) return;
   Impl& s = *m_pImpl;
   s.m_bImageGeometry = false;
@@ -263,13 +254,13 @@ void CShape::setGeometry(const GeometryF& vertices, uint64_t boxSideSize) {
 
 void CShape::geometry(GeometryF& out) const {
   TQ_TRACE_SCOPE("tqacc::CShape::geometry");
-  TQ_SHAPE_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   out = m_pImpl->m_vGeometry;
 }
 
 void CShape::setGeometryImage2D(const GeometryImage2D& vertices, uint64_t boxSideSize) {
   TQ_TRACE_SCOPE("tqacc::CShape::setGeometryImage2D");
-  TQ_SHAPE_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   if (vertices.empty()) return;
   Impl& s = *m_pImpl;
   s.m_bImageGeometry = true;
@@ -293,19 +284,19 @@ void CShape::setGeometryImage2D(const GeometryImage2D& vertices, uint64_t boxSid
 
 void CShape::geometryImage2D(GeometryImage2D& out) const {
   TQ_TRACE_SCOPE("tqacc::CShape::geometryImage2D");
-  TQ_SHAPE_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   out = m_pImpl->m_vGeometryImage2D;
 }
 
 uint64_t CShape::boxSideSize() const {
   TQ_TRACE_SCOPE("tqacc::CShape::boxSideSize");
-  TQ_SHAPE_NEEDS_IMPL(0);
+  TQACC_NEEDS_IMPL(0);
   return m_pImpl->m_szBoxSideSize;
 }
 
 tqcore::CExpected<bool> CShape::fromGeoData(const geo_base_t* record, uint64_t size) {
   TQ_TRACE_SCOPE("tqacc::CShape::fromGeoData");
-  TQ_SHAPE_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
   constexpr uint64_t kPointRecord = 25, kPolygonRecord = 202, kMaxVertices = 24;
   if (size != kPointRecord && size != kPolygonRecord) return TQ_ERROR("Unsupported shape type");
   if (record == nullptr) return TQ_ERROR("Record is NULL");
@@ -332,7 +323,7 @@ tqcore::CExpected<bool> CShape::fromGeoData(const geo_base_t* record, uint64_t s
 
 tqmath::Rect3D<float> CShape::boundingBox() const {
   TQ_TRACE_SCOPE("tqacc::CShape::boundingBox");
-  TQ_SHAPE_NEEDS_IMPL(tqmath::Rect3D<float>{});
+  TQACC_NEEDS_IMPL(tqmath::Rect3D<float>{});
   const auto& bb = m_pImpl->m_bb;
   return {bb.xmin(), bb.ymin(), bb.zmin(), static_cast<float>(bb.xSize()), static_cast<float>(bb.ySize()),
           static_cast<float>(bb.zSize())};
@@ -340,7 +331,7 @@ tqmath::Rect3D<float> CShape::boundingBox() const {
 
 tqmath::Vec<float, 3> CShape::center() const {
   TQ_TRACE_SCOPE("tqacc::CShape::center");
-  TQ_SHAPE_NEEDS_IMPL(tqmath::Vec<float, 3>{0, 0, 0});
+  TQACC_NEEDS_IMPL(tqmath::Vec<float, 3>{0, 0, 0});
   const tqmath::Rect3D<float> r = boundingBox();
   return {r.x + 0.5f * r.width, r.y + 0.5f * r.height, r.z + 0.5f * r.depth};
 }
@@ -348,7 +339,7 @@ tqmath::Vec<float, 3> CShape::center() const {
 tqmath::CAxisAlignedBoundingBox<float, 3> CShape::boundingBoxImage2D() const {
   TQ_TRACE_SCOPE("tqacc::CShape::boundingBoxImage2D");
   tqmath::CAxisAlignedBoundingBox<float, 3> box;
-  TQ_SHAPE_NEEDS_IMPL(box);
+  TQACC_NEEDS_IMPL(box);
   for (const auto& v : m_pImpl->m_vGeometryImage2D)
     box.add(tqmath::Vec<float, 2>{static_cast<float>(v.m_v[0]), static_cast<float>(v.m_v[1])});
   return box;
@@ -365,14 +356,14 @@ uint64_t Truncated(float v) {
 
 tqmath::Vec<uint64_t, 2> CShape::boundingBoxCenterImage2D() const {
   TQ_TRACE_SCOPE("tqacc::CShape::boundingBoxCenterImage2D");
-  TQ_SHAPE_NEEDS_IMPL(tqmath::Vec<uint64_t, 2>{0, 0});
+  TQACC_NEEDS_IMPL(tqmath::Vec<uint64_t, 2>{0, 0});
   const auto box = boundingBoxImage2D();
   return {Truncated((box.xmax() + box.xmin()) * 0.5f), Truncated((box.ymax() + box.ymin()) * 0.5f)};
 }
 
 tqmath::Rect2D<uint64_t> CShape::rectangleImage2D() const {
   TQ_TRACE_SCOPE("tqacc::CShape::rectangleImage2D");
-  TQ_SHAPE_NEEDS_IMPL(tqmath::Rect2D<uint64_t>{});
+  TQACC_NEEDS_IMPL(tqmath::Rect2D<uint64_t>{});
   const auto box = boundingBoxImage2D();
   return {Truncated(box.xmin()), Truncated(box.ymin()), Truncated(box.xmax() - box.xmin()),
           Truncated(box.ymax() - box.ymin())};
@@ -381,7 +372,6 @@ tqmath::Rect2D<uint64_t> CShape::rectangleImage2D() const {
 }  // namespace tqacc
 
 // ---- convex pieces and row spans
-
 
 namespace tqacc {
 
@@ -422,7 +412,7 @@ uint64_t RingPointCount(const CShape::GeometryImage2D& ring) {
 
 std::vector<CShape> CShape::decompose() const {
   TQ_TRACE_SCOPE("tqacc::CShape::decompose");
-  TQ_SHAPE_NEEDS_IMPL({});
+  TQACC_NEEDS_IMPL({});
   std::vector<CShape> result;
   if (m_pImpl->m_vGeometryImage2D.empty()) return result;
   const GeometryImage2D ring = ClosedRing(m_pImpl->m_vGeometryImage2D);
@@ -497,7 +487,7 @@ bool ConvexSpans(const CShape::GeometryImage2D& outline, uint64_t maxPoints, Emi
 
 void CShape::scanlinesConvex(std::vector<SLine>& out, uint64_t maxPoints) const {
   TQ_TRACE_SCOPE("tqacc::CShape::scanlinesConvex");
-  TQ_SHAPE_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   if (m_pImpl->m_vGeometryImage2D.empty()) return;
   std::vector<SLine> spans;
   bool stopped = false;
@@ -511,7 +501,7 @@ void CShape::scanlinesConvex(std::vector<SLine>& out, uint64_t maxPoints) const 
 
 tqcore::CExpected<uint64_t> CShape::scanlinesConvex(tqcore::CBuffer& out, uint64_t maxPoints) const {
   TQ_TRACE_SCOPE("tqacc::CShape::scanlinesConvex");
-  TQ_SHAPE_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
   if (out.isNIL()) return TQ_ERROR("Buffer is NIL");
   if (out.capacityInBytes() == out.countInBytes()) return TQ_ERROR("Buffer is FULL");
   const auto box = boundingBoxImage2D();
@@ -538,13 +528,13 @@ tqcore::CExpected<uint64_t> CShape::scanlinesConvex(tqcore::CBuffer& out, uint64
 
 void CShape::scanlines(std::vector<SLine>& out, uint64_t maxPoints) const {
   TQ_TRACE_SCOPE("tqacc::CShape::scanlines");
-  TQ_SHAPE_NEEDS_IMPL();
+  TQACC_NEEDS_IMPL();
   for (const CShape& piece : decompose()) piece.scanlinesConvex(out, maxPoints);
 }
 
 tqcore::CExpected<uint64_t> CShape::scanlines(tqcore::CBuffer& out, uint64_t maxPoints) const {
   TQ_TRACE_SCOPE("tqacc::CShape::scanlines");
-  TQ_SHAPE_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
   uint64_t total = 0;
   for (const CShape& piece : decompose()) {
     auto exp = piece.scanlinesConvex(out, maxPoints);

@@ -1,10 +1,12 @@
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "acc_image2d_raster.h"
 #include "acc_shape.h"
+#include "acc_oracle.h"
 #include "tq_test.h"
 
 namespace {
@@ -26,26 +28,26 @@ class AccRaster : public ::testing::Test {
 };
 
 TEST_F(AccRaster, LinesCirclesEllipses) {
-  raster.drawLine(4, 7, 4, 7);
-  EXPECT_EQ("(4,7)", Text(points));
-  points.clear();
-  raster.drawLine(0, 0, 3, 1);
-  EXPECT_EQ("(0,0)(1,0)(2,1)(3,1)", Text(points));
-  points.clear();
-  raster.drawCircle(5, 6, 0);
-  EXPECT_EQ("(5,6)(5,6)(5,6)(5,6)", Text(points));
-  points.clear();
-  raster.drawEllipse(5, 6, 0, 2);
-  EXPECT_EQ("(5,6)(5,6)(5,6)(5,6)(5,7)(5,5)(5,8)(5,4)", Text(points));
-  points.clear();
-  raster.drawOptimizedEllipse(5, 6, 0, 2);
-  EXPECT_EQ("(5,6)(5,6)(5,6)(5,6)(5,7)(5,5)(5,8)(5,4)", Text(points));
-  points.clear();
-  raster.drawCircle(0, 0, 1);
-  EXPECT_EQ("(1,0)(0,1)(-1,0)(0,-1)", Text(points));
-  points.clear();
-  raster.setPixelAA(1, 1, 0.5f);
-  EXPECT_TRUE(points.empty());
+  struct Case {
+    const char* what;
+    std::function<void(CImage2DRaster&)> draw;
+    const char* points;
+  } cases[] = {
+      {"line with equal ends", [](CImage2DRaster& r) { r.drawLine(4, 7, 4, 7); }, "(4,7)"},
+      {"shallow line", [](CImage2DRaster& r) { r.drawLine(0, 0, 3, 1); }, "(0,0)(1,0)(2,1)(3,1)"},
+      {"circle of radius 0", [](CImage2DRaster& r) { r.drawCircle(5, 6, 0); }, "(5,6)(5,6)(5,6)(5,6)"},
+      {"circle of radius 1", [](CImage2DRaster& r) { r.drawCircle(0, 0, 1); }, "(1,0)(0,1)(-1,0)(0,-1)"},
+      {"flat ellipse", [](CImage2DRaster& r) { r.drawEllipse(5, 6, 0, 2); },
+       "(5,6)(5,6)(5,6)(5,6)(5,7)(5,5)(5,8)(5,4)"},
+      {"flat optimized ellipse", [](CImage2DRaster& r) { r.drawOptimizedEllipse(5, 6, 0, 2); },
+       "(5,6)(5,6)(5,6)(5,6)(5,7)(5,5)(5,8)(5,4)"},
+      {"anti-aliased pixel", [](CImage2DRaster& r) { r.setPixelAA(1, 1, 0.5f); }, ""},
+  };
+  for (const auto& c : cases) {
+    points.clear();
+    c.draw(raster);
+    EXPECT_EQ(c.points, Text(points)) << c.what;
+  }
 }
 
 TEST_F(AccRaster, CurvesEndAtTheirEnds) {
@@ -102,11 +104,7 @@ TEST_F(AccRaster, FullPointBufferIsABugAndNothingPassesIt) {
 }
 
 TEST(AccRasterOracle, LinesAgreeWithPythonPort) {
-  if (!std::ifstream("/usr/bin/python3").good()) GTEST_SKIP() << "python3 missing";
-  const auto result = tqtest::RunProcess({"/usr/bin/python3", std::string(TQ_SOURCE_DIR) + "/acc/tests/oracle/shape_oracle.py",
-                                          tqtest::BinPath("tq_acc_shape_probe"), "line", "1000"});
-  EXPECT_EQ(0, result.exitCode) << result.out << result.err;
-  EXPECT_NE(std::string::npos, result.out.find("failures=0")) << result.out;
+  TQACC_EXPECT_ORACLE_AGREES("shape_oracle.py", "tq_acc_shape_probe", "line", "1000");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "acc_pixel_div.h"
 #include "acc_pixel_mul_complex.h"
 #include "acc_pixel_sum.h"
+#include "acc_oracle.h"
 #include "tq_test.h"
 
 namespace {
@@ -170,12 +171,7 @@ TEST(AccPixelArith, DecibelsToPower) {
 }
 
 TEST(AccPixelArith, OracleAgreesOnRandomPairs) {
-  if (!std::ifstream("/usr/bin/python3").good()) GTEST_SKIP() << "python3 missing";
-  const auto result = tqtest::RunProcess({"/usr/bin/python3", std::string(TQ_SOURCE_DIR) +
-                                              "/acc/tests/oracle/pixel_arith_oracle.py",
-                                          tqtest::BinPath("tq_acc_pixel_arith_probe"), "100000"});
-  EXPECT_EQ(0, result.exitCode) << result.out << result.err;
-  EXPECT_NE(std::string::npos, result.out.find("failures=0")) << result.out;
+  TQACC_EXPECT_ORACLE_AGREES("pixel_arith_oracle.py", "tq_acc_pixel_arith_probe", "100000");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "acc_shape.h"
+#include "acc_oracle.h"
 #include "tq_test.h"
 
 namespace {
@@ -84,11 +85,7 @@ TEST(AccShapeDecompose, EveryOutlineTerminates) {
 
 // 2,000 random star-shaped polygons against a numpy float32 port of the split.
 TEST(AccShapeDecompose, OracleAgreesOnRandomStars) {
-  if (!std::ifstream("/usr/bin/python3").good()) GTEST_SKIP() << "python3 missing";
-  const auto result = tqtest::RunProcess({"/usr/bin/python3", std::string(TQ_SOURCE_DIR) + "/acc/tests/oracle/shape_oracle.py",
-                                          tqtest::BinPath("tq_acc_shape_probe"), "decompose", "2000"});
-  EXPECT_EQ(0, result.exitCode) << result.out << result.err;
-  EXPECT_NE(std::string::npos, result.out.find("failures=0")) << result.out;
+  TQACC_EXPECT_ORACLE_AGREES("shape_oracle.py", "tq_acc_shape_probe", "decompose", "2000");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "acc_shape.h"
+#include "acc_oracle.h"
 #include "tq_test.h"
 
 namespace {
@@ -143,11 +144,7 @@ TEST(AccShapeScanlines, OutlinesTooLargeForTheRaster) {
 }
 
 TEST(AccShapeScanlines, RandomConvexPolygonsAreCovered) {
-  if (!std::ifstream("/usr/bin/python3").good()) GTEST_SKIP() << "python3 missing";
-  const auto result = tqtest::RunProcess({"/usr/bin/python3", std::string(TQ_SOURCE_DIR) + "/acc/tests/oracle/shape_oracle.py",
-                                          tqtest::BinPath("tq_acc_shape_probe"), "scanlines", "500"});
-  EXPECT_EQ(0, result.exitCode) << result.out << result.err;
-  EXPECT_NE(std::string::npos, result.out.find("failures=0")) << result.out;
+  TQACC_EXPECT_ORACLE_AGREES("shape_oracle.py", "tq_acc_shape_probe", "scanlines", "500");
 }
 
 }  // namespace
