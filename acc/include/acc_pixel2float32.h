@@ -19,23 +19,25 @@ inline Out Pixel2float32(const In& p) {
   }
 }
 
-#define TQACC_PIXEL2FLOAT32_INSTANCES(kw, api)                                              \
-  kw template api SPixelComplexF32 Pixel2float32<SPixelComplexF32>(const SPixelComplexF32&); \
-  kw template api SPixelComplexF32 Pixel2float32<SPixelComplexF32>(const SPixelComplexI16&); \
-  kw template api SPixelComplexF32 Pixel2float32<SPixelComplexF32>(const SPixelComplexI32&); \
-  kw template api SPixelComplexF32 Pixel2float32<SPixelComplexF32>(const SPixelComplexU16&); \
-  kw template api SPixelComplexF32 Pixel2float32<SPixelComplexF32>(const SPixelComplexU32&); \
-  kw template api SPixelF32 Pixel2float32<SPixelF32>(const SPixelF32&);                      \
-  kw template api SPixelF32 Pixel2float32<SPixelF32>(const SPixelGray8&);                    \
-  kw template api SPixelF32 Pixel2float32<SPixelF32>(const SPixelGray16&);                   \
-  kw template api SPixelF32 Pixel2float32<SPixelF32>(const SPixelRGB16&);                    \
-  kw template api SPixelF32 Pixel2float32<SPixelF32>(const SPixelRGB24&);                    \
-  kw template api SPixelF32 Pixel2float32<SPixelF32>(const SPixelBGR24&);                    \
-  kw template api SPixelF32 Pixel2float32<SPixelF32>(const SPixelRGBA&);                     \
-  kw template api SPixelF32 Pixel2float32<SPixelF32>(const SPixelABGR&);                     \
-  kw template SPixelComplexF32 Pixel2float32<SPixelComplexF32>(const SPixelComplexF64&);     \
-  kw template SPixelF32 Pixel2float32<SPixelF32>(const SPixelF64&);
-// The two instances from the 64-bit floating records serve the library itself only.
-TQACC_PIXEL2FLOAT32_INSTANCES(extern, TQACC_API)
+#define TQACC_PIXEL2FLOAT32_INSTANCES(kw)                                                          \
+  kw template TQACC_API SPixelComplexF32 Pixel2float32<SPixelComplexF32>(const SPixelComplexF32&); \
+  kw template TQACC_API SPixelComplexF32 Pixel2float32<SPixelComplexF32>(const SPixelComplexI16&); \
+  kw template TQACC_API SPixelComplexF32 Pixel2float32<SPixelComplexF32>(const SPixelComplexI32&); \
+  kw template TQACC_API SPixelComplexF32 Pixel2float32<SPixelComplexF32>(const SPixelComplexU16&); \
+  kw template TQACC_API SPixelComplexF32 Pixel2float32<SPixelComplexF32>(const SPixelComplexU32&); \
+  kw template TQACC_API SPixelF32 Pixel2float32<SPixelF32>(const SPixelF32&);                      \
+  kw template TQACC_API SPixelF32 Pixel2float32<SPixelF32>(const SPixelGray8&);                    \
+  kw template TQACC_API SPixelF32 Pixel2float32<SPixelF32>(const SPixelGray16&);                   \
+  kw template TQACC_API SPixelF32 Pixel2float32<SPixelF32>(const SPixelRGB16&);                    \
+  kw template TQACC_API SPixelF32 Pixel2float32<SPixelF32>(const SPixelRGB24&);                    \
+  kw template TQACC_API SPixelF32 Pixel2float32<SPixelF32>(const SPixelBGR24&);                    \
+  kw template TQACC_API SPixelF32 Pixel2float32<SPixelF32>(const SPixelRGBA&);                     \
+  kw template TQACC_API SPixelF32 Pixel2float32<SPixelF32>(const SPixelABGR&);
+TQACC_PIXEL2FLOAT32_INSTANCES(extern)
+// The two instances from the 64-bit floating records serve the library itself only: made in
+// its module, not exported, and not declared here, so other callers instantiate them.
+#define TQACC_PIXEL2FLOAT32_INTERNAL_INSTANCES                                               \
+  template SPixelComplexF32 Pixel2float32<SPixelComplexF32>(const SPixelComplexF64&);        \
+  template SPixelF32 Pixel2float32<SPixelF32>(const SPixelF64&);
 
 }  // namespace tqacc

@@ -24,8 +24,8 @@ inline float PixelLogToPow(const P& p) {
   return static_cast<float>(std::pow(10.0, x / 10.0));
 }
 
-// Used by the library's own painters only.
+// Used by the library's own painters only: its instances are not exported, so callers outside
+// the library instantiate the template themselves (no extern declaration here).
 #define TQACC_PIXEL_LOG_TO_POW_INSTANCE(kw, P) kw template float PixelLogToPow<P>(const P&);
-TQACC_ARITH_RECORDS(TQACC_PIXEL_LOG_TO_POW_INSTANCE, extern)
 
 }  // namespace tqacc
