@@ -1,35 +1,45 @@
 #pragma once
-// The slots of one scripting keyword: ordered lists of inputs, outputs and steps, each entry
-// six texts (name, type, description, then three free texts).
+// Description of one scripting keyword: its inputs, outputs and steps, each entry six text
+// fields, and their property form ("input.<name>" = the six fields joined by "|").
 #include <string>
 #include <tuple>
 #include <vector>
+#include "core_expected.h"
 #include "core_export.h"
 
 namespace tqcore {
 
+class CProperties;
+
 class TQCORE_API CKeywordDescriptor {
  public:
   using Entry = std::tuple<std::string, std::string, std::string, std::string, std::string, std::string>;
+  using Step = std::tuple<std::string, std::string>;
 
   CKeywordDescriptor();
-  CKeywordDescriptor(const CKeywordDescriptor& oth);
-  CKeywordDescriptor(CKeywordDescriptor&& oth) noexcept;
-  CKeywordDescriptor& operator=(const CKeywordDescriptor& oth);
-  CKeywordDescriptor& operator=(CKeywordDescriptor&& oth) noexcept;
+  CKeywordDescriptor(const CKeywordDescriptor& other);
+  CKeywordDescriptor(CKeywordDescriptor&& other) noexcept;
   ~CKeywordDescriptor();
+  CKeywordDescriptor& operator=(const CKeywordDescriptor& other);
+  CKeywordDescriptor& operator=(CKeywordDescriptor&& other) noexcept;
 
-  void defineInput(const std::string& name, std::string type, const std::string& description,
+  void defineInput(const std::string& name, const std::string& type, const std::string& description,
                    const std::string& field4, const std::string& field5, const std::string& field6);
-  void defineOutput(const std::string& name, std::string type, const std::string& description,
+  void defineOutput(const std::string& name, const std::string& type, const std::string& description,
                     const std::string& field4, const std::string& field5, const std::string& field6);
-  // Append one tuple per entry, in list order; the vector is not emptied first.
+  void defineStep(const std::string& name, const std::string& text);
+
+  // Append to the vector (which is not emptied first), in list order.
   void inputs(std::vector<Entry>& out) const;
   void outputs(std::vector<Entry>& out) const;
+  void steps(std::vector<Step>& out) const;
+
+  void toProperties(CProperties& target) const;
+  CExpected<bool> fromProperties(const CProperties& source);
 
  private:
   struct Impl;
-  Impl* m_pImpl = nullptr;
+  Impl* m_pImpl;
 };
 
 }  // namespace tqcore

@@ -10,6 +10,8 @@
 
 namespace tqcore {
 
+class CTraceAuthModule;
+
 // Opaque package record; the core only stores and returns the pointer.
 struct TQCORE_API PackageInfo {
   char name[128];
@@ -78,6 +80,17 @@ class TQCORE_API CCoreTrace {
   // Seed of the scope signatures, the same in every library.
   static constexpr uint32_t kSIGNATURE_SEED = 0x7A3C5E19u;
 
+  // The function-execution gate (off until enabled): while it is on, every scope of a
+  // module with tracing on asks the registered trace authorisation module whether its
+  // function may run, and hands a refusal to the module's manageUnauthorized.
+  static void EnablePBFE(bool on);
+  static bool IsPBFEEnabled();
+  // True while the gate is off, otherwise the module's answer for this scope.
+  bool isAuthorized(CTraceAuthModule& module) const;
+  // Writes "<application name>.af_db" in the current folder: every function recorded by
+  // flow tracking as "\"text\"=signature" lines, then as "signature=\"text\"" lines.
+  static bool SavePBFEDatabase();
+
   CCoreTrace();
   CCoreTrace(const char* funName, CCoreTraceModule& module);
   CCoreTrace(const char* funName, CCoreTraceModule& module, uint32_t flags);
@@ -109,6 +122,7 @@ class TQCORE_API CCoreTrace {
   void logV(uint8_t level, const char* format, __builtin_va_list args) const;
   bool wantsFlow() const;
   void enterFlow();
+  void checkGate();
 
   CCoreTraceModule& m_module;
   const char* m_funName;
@@ -138,6 +152,8 @@ class TQCORE_API CFlowTrackingHandler {
   void enqueue(const CCoreTrace::FlowItem& item);
   // Records the text under the signature unless one is recorded already.
   void registerName(const char* text, uint32_t signature);
+  // Calls fn with every recorded (signature, text), in no particular order.
+  void enumerateNames(const std::function<void(uint32_t, const char*)>& fn);
   // 1 for the first thread that asks, then 2, 3, ...; keyed by the OS thread id.
   uint32_t ordinalOfCallingThread();
   // The tracking thread is in its loop.

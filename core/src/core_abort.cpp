@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core_format.h"
-#include "core_os.h"
+#include "core_service_os.h"
 #include "core_service_manager.h"
 #include "core_trace.h"
 

@@ -18,7 +18,7 @@
 #include "core_array.h"
 #include "core_crc.h"
 #include "core_format.h"
-#include "core_os.h"
+#include "core_service_os.h"
 #include "core_service_manager.h"
 #include "core_trace.h"
 

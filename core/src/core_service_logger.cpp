@@ -18,7 +18,7 @@
 #include "core_abort.h"
 #include "core_app.h"
 #include "core_framework.h"
-#include "core_os.h"
+#include "core_service_os.h"
 #include "core_mpmc_queue.h"
 #include "core_named_thread.h"
 #include "core_service_manager.h"

@@ -15,7 +15,7 @@
 #include "core_app.h"
 #include "core_console.h"
 #include "core_format.h"
-#include "core_os.h"
+#include "core_service_os.h"
 #include "core_mpmc_queue.h"
 #include "core_named_thread.h"
 #include "core_service_manager.h"

@@ -8,9 +8,11 @@
 #include <unordered_map>
 
 #include "core_named_thread.h"
-#include "core_os.h"
-#include "core_service_serdes_properties.h"
+#include "core_service_os.h"
+#include "core_service_configuration.h"
 #include "core_service_globals.h"
+#include "core_service_serdes_properties.h"
+#include "core_service_terminal.h"
 #include "core_service_language_interop.h"
 #include "core_service_logger.h"
 #include "core_service_main_thread_task_scheduler.h"
@@ -33,8 +35,10 @@ std::atomic<bool> gManagerAlive{false};
 // destroyed in the reverse order at exit, before the manager.
 struct SBuiltIns {
   CCSGlobals globals;
+  CCSConfiguration configuration;
   CCSOperatingSystem os;
   CCSSerDesProperties serdes;
+  CCSTerminal terminal;
   CCSLogger logger;
   CCSMainThreadTaskScheduler scheduler;
   CCSLanguageInterop interop;
@@ -78,8 +82,9 @@ CCoreServiceManager& CCoreServiceManager::GetInstance() {
       gMarker.store(kInitialised);
       gMainThreadId = std::this_thread::get_id();
       gMainTid.store(CCSOperatingSystem::GetCurrentThreadId());
-      CCoreService* order[] = {&builtIns.globals, &builtIns.os, &builtIns.serdes, &builtIns.scheduler, &builtIns.interop,
-                               &builtIns.logger};
+      CCoreService* order[] = {&builtIns.globals, &builtIns.configuration, &builtIns.os,
+                               &builtIns.serdes,   &builtIns.terminal,      &builtIns.scheduler,
+                               &builtIns.interop,  &builtIns.logger};
       for (CCoreService* service : order) {
         // A failed registration of a built-in service is not handled: it ends the process.
         CExpected<bool> result = manager.registerService(*service);

@@ -18,6 +18,8 @@
 #include <unordered_map>
 
 #include "core_abort.h"
+#include "core_app.h"
+#include "core_auth_module.h"
 #include "core_crc.h"
 #include "core_format.h"
 #include "core_mpmc_queue.h"
@@ -135,14 +137,68 @@ namespace tqcore {
 
 CCoreTrace::CCoreTrace() : m_module(gNoModule), m_funName(nullptr), m_signature(0), m_threadOrdinal(0), m_flags(0) {}
 
+namespace {
+// The function-execution gate; tested only by scopes whose module traces.
+std::atomic<bool> gPBFE{false};
+}  // namespace
+
 CCoreTrace::CCoreTrace(const char* funName, CCoreTraceModule& module)
     : m_module(module), m_funName(funName), m_signature(0), m_threadOrdinal(0), m_flags(0) {
-  if (wantsFlow()) enterFlow();
+  if (wantsFlow()) {
+    enterFlow();
+    if (gPBFE.load(std::memory_order_relaxed)) checkGate();
+  }
 }
 
 CCoreTrace::CCoreTrace(const char* funName, CCoreTraceModule& module, uint32_t flags)
     : m_module(module), m_funName(funName), m_signature(0), m_threadOrdinal(0), m_flags(flags) {
-  if (wantsFlow()) enterFlow();
+  if (wantsFlow()) {
+    enterFlow();
+    if (gPBFE.load(std::memory_order_relaxed)) checkGate();
+  }
+}
+
+void CCoreTrace::EnablePBFE(bool on) { gPBFE.store(on, std::memory_order_relaxed); }
+
+bool CCoreTrace::IsPBFEEnabled() { return gPBFE.load(std::memory_order_relaxed); }
+
+bool CCoreTrace::isAuthorized(CTraceAuthModule& module) const {
+  if (!gPBFE.load(std::memory_order_relaxed)) return true;
+  return module.isAuthorized(m_signature, m_threadOrdinal, m_funName, m_module.modName());
+}
+
+void CCoreTrace::checkGate() {
+  // Scopes opened by the authorisation module itself are not checked again (no endless
+  // recursion when its test or its handling runs traced code).
+  thread_local bool tChecking = false;
+  if (tChecking) return;
+  tChecking = true;
+  struct CClear {
+    bool& flag;
+    ~CClear() { flag = false; }
+  } clear{tChecking};
+  if (m_signature == 0) {
+    // Flow tracking could not start: the signature and ordinal are still needed.
+    char text[8192];
+    TqF(text, sizeof(text), "%s/%s", m_module.modName(), m_funName);
+    m_signature = CRC32OfData(text, std::strlen(text), kSIGNATURE_SEED);
+    m_threadOrdinal = CFlowTrackingHandler::Instance().ordinalOfCallingThread();
+  }
+  CTraceAuthModule& module = CTraceAuthModule::GetInstance();
+  if (!isAuthorized(module)) module.manageUnauthorized(m_signature, m_threadOrdinal, m_funName, m_module.modName());
+}
+
+bool CCoreTrace::SavePBFEDatabase() {
+  char name[512];
+  TqF(name, sizeof(name), "%s.af_db", CApp::Name().c_str());
+  std::FILE* file = std::fopen(name, "w");
+  if (file == nullptr) return false;
+  std::vector<std::pair<uint32_t, std::string>> functions;
+  CFlowTrackingHandler::Instance().enumerateNames(
+      [&](uint32_t signature, const char* text) { functions.emplace_back(signature, text); });
+  for (const auto& [signature, text] : functions) std::fprintf(file, "\"%s\"=%08x\n", text.c_str(), signature);
+  for (const auto& [signature, text] : functions) std::fprintf(file, "%08x=\"%s\"\n", signature, text.c_str());
+  return std::fclose(file) == 0;
 }
 
 // Decided again at exit: a scope opened before its module's tracing was switched on leaves
@@ -250,6 +306,11 @@ void CFlowTrackingHandler::enqueue(const CCoreTrace::FlowItem& item) {
 void CFlowTrackingHandler::registerName(const char* text, uint32_t signature) {
   std::lock_guard<std::mutex> guard(m_pImpl->registryLock);
   m_pImpl->signatures.try_emplace(signature, text);
+}
+
+void CFlowTrackingHandler::enumerateNames(const std::function<void(uint32_t, const char*)>& fn) {
+  std::lock_guard<std::mutex> guard(m_pImpl->registryLock);
+  for (const auto& [signature, text] : m_pImpl->signatures) fn(signature, text.c_str());
 }
 
 uint32_t CFlowTrackingHandler::ordinalOfCallingThread() {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "core_os.h"
+#include "core_service_os.h"
 #include "core_service_logger.h"
 #include "core_service_manager.h"
 #include "tq_test.h"
