@@ -199,6 +199,9 @@ class CPropertyMemoryIOVector : public CAbstractPropertyMemoryIO {
     TQ_TRACE_SCOPE((detail::ScopeName<T, detail::TagMemorySize, CPropertyMemoryIOVector<T>>("tqcore::CPropertyMemoryIOVector<", ">::memorysize")));
     const uint64_t n = detail::ParameterU64(params, "maxvecsize");
     if (n == 0) return TQ_ERROR("Parameter maxvecsize is ZERO");
+    // A capacity from a parameter set is outside input: a size that wraps would make the
+    // caller reserve a small block and initmemory write a header announcing n items.
+    if (n > (UINT64_MAX - sizeof(Pack)) / sizeof(T)) return TQ_ERROR("Parameter maxvecsize is too large");
     return n * sizeof(T) + sizeof(Pack);
   }
   CExpected<uint64_t> initmemory(const std::string& key, const CProperties& params, void* pObject,
@@ -209,6 +212,7 @@ class CPropertyMemoryIOVector : public CAbstractPropertyMemoryIO {
     if (exp.isError()) return exp.error();
     const uint64_t n = detail::ParameterU64(params, "maxvecsize");
     if (n == 0) return TQ_ERROR("Parameter maxvecsize is ZERO");
+    if (n > (UINT64_MAX - sizeof(Pack)) / sizeof(T)) return TQ_ERROR("Parameter maxvecsize is too large");
     const Pack pack{kPACK_VECTOR, 0, n, sizeof(T)};
     std::memcpy(pObject, &pack, sizeof(pack));
     return sz;
