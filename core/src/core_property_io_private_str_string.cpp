@@ -12,6 +12,7 @@
 #include "core_error.h"
 #include "core_properties.h"
 #include "core_property_io.h"
+#include "core_service_serdes_properties.h"
 #include "core_strings.h"
 #include "core_strings_from.h"
 #include "core_trace.h"
@@ -76,15 +77,6 @@ CExpected<T> ParseValue(const std::string& text) {
   }
 }
 
-// The bracketed form "[...]" with at least one character inside and no line break: the
-// inner text, or false.
-bool InnerOfVectorText(const std::string& text, std::string& inner) {
-  if (text.size() < 3 || text.front() != '[' || text.back() != ']') return false;
-  if (text.find_first_of("\r\n") != std::string::npos) return false;
-  inner = text.substr(1, text.size() - 2);
-  return true;
-}
-
 template <typename T>
 uint64_t CountOf(const T& value) {
   if constexpr (std::is_same_v<T, std::string>) {
@@ -121,6 +113,39 @@ std::string FloatTextImpl(F value, unsigned int precision, bool bExact) {
 }
 
 }  // namespace
+
+bool BracketedInner(const std::string& text, std::string& inner) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
+  if (text.find_first_of("\r\n") != std::string::npos) return false;
+  inner = text.substr(1, text.size() - 2);
+  return true;
+}
+
+CExpected<unsigned int> VectorTextOptions(const CCoreTrace& ___ct, const std::string& options,
+                                          std::string& separator) {
+  std::vector<std::string> vopt = split(options, kOptionSeparator);
+  if (vopt.size() < 3) {
+    TQ_BUG("vopt.size() < 3", "Invalid option size");
+    return CExpected<unsigned int>(TQ_ERROR("Invalid option size"));
+  }
+  auto expPrecision = FromString<unsigned int>(vopt[1], 1, 10u);
+  if (expPrecision.isError()) {
+    std::string strMsg = expPrecision.error().messageOnly();
+    TQ_BUG("exp.isError()", strMsg.c_str());
+    return CExpected<unsigned int>(TQ_ERROR(strMsg.c_str()));
+  }
+  separator = vopt[2];
+  return expPrecision;
+}
+
+bool HoldsEmptyList(const CProperties& properties, const std::string& key, uint32_t listTypeID) {
+  if (!properties.contains(key)) return false;
+  auto [tid, pBlock, size] = CPropertyAccessHelper::get(properties, key);
+  if (tid != listTypeID || pBlock == nullptr || size < sizeof(Pack)) return false;
+  Pack pack;
+  std::memcpy(&pack, pBlock, sizeof(pack));
+  return pack.uM == kPACK_VECTOR && pack.szN == 0;
+}
 
 std::string FloatText(double value, unsigned int precision, bool bExact) {
   return FloatTextImpl<double>(value, precision, bExact);
@@ -177,9 +202,13 @@ CExpected<uint64_t> CPropertyStringIOVector<T>::fromstring(CProperties& properti
                                                            const std::string& separator) const {
   TQ_TRACE_SCOPE((TypedIOName<TagVecFrom, T>("tqcore::CPropertyStringIOVector", "::fromstring")));
   std::string inner;
-  if (!InnerOfVectorText(text, inner)) return CExpected<uint64_t>(TQ_ERROR("Not a vector"));
-  std::vector<std::string> pieces = split(inner, separator);
-  if (pieces.empty()) return CExpected<uint64_t>(TQ_ERROR("Empty"));
+  if (!BracketedInner(text, inner)) return CExpected<uint64_t>(TQ_ERROR("Not a vector"));
+  // "[]" is the text of an empty list: it reads back as one, so such a list survives a save.
+  std::vector<std::string> pieces;
+  if (!inner.empty()) {
+    pieces = split(inner, separator);
+    if (pieces.empty()) return CExpected<uint64_t>(TQ_ERROR("Empty"));
+  }
   std::vector<T> values;
   values.reserve(pieces.size());
   for (const auto& piece : pieces) {
@@ -196,23 +225,17 @@ template <typename T>
 CExpected<uint64_t> CPropertyStringIOVector<T>::tostring(const CProperties& properties, const std::string& key,
                                                          const std::string& options, std::string& out) const {
   TQ_TRACE_SCOPE((TypedIOName<TagVecTo, T>("tqcore::CPropertyStringIOVector", "::tostring")));
-  std::vector<std::string> vopt = split(options, kOptionSeparator);
-  if (vopt.size() < 3) {
-    TQ_BUG("vopt.size() < 3", "Invalid option size");
-    return CExpected<uint64_t>(TQ_ERROR("Invalid option size"));
-  }
-  auto expPrecision = FromString<unsigned int>(vopt[1], 1, 10u);
-  if (expPrecision.isError()) {
-    std::string strMsg = expPrecision.error().messageOnly();
-    TQ_BUG("exp.isError()", strMsg.c_str());
-    return CExpected<uint64_t>(TQ_ERROR(strMsg.c_str()));
-  }
+  std::string strSeparator;
+  auto expPrecision = VectorTextOptions(___ct, options, strSeparator);
+  if (expPrecision.isError()) return CExpected<uint64_t>(expPrecision.error());
   const unsigned int uPrecision = expPrecision.get();
-  const std::string& strSeparator = vopt[2];
 
-  CKeptError kept;
-  std::vector<T> values = PGet<std::vector<T>>(properties, key, std::vector<T>(), kept.handler());
-  if (kept.bCalled) return CExpected<uint64_t>(kept.error);
+  std::vector<T> values;
+  if (!HoldsEmptyList(properties, key, GetTypeIDHelper<std::vector<T>>::GetTypeID())) {
+    CKeptError kept;
+    values = PGet<std::vector<T>>(properties, key, std::vector<T>(), kept.handler());
+    if (kept.bCalled) return CExpected<uint64_t>(kept.error);
+  }
 
   std::string text = "[";
   for (size_t i = 0; i < values.size(); ++i) {

@@ -3,6 +3,8 @@
 // over them. Each converter class is compiled once, in the source module of its type (or
 // math_vec_io.cpp / math_mat_io.cpp for types without one); everywhere else it is declared
 // extern here, so no other module compiles it again.
+#include <new>
+#include <string>
 #include <vector>
 
 #include "core_buffer_getter.h"
@@ -61,3 +63,25 @@ TQMATH_EXTRA_VECS(TQMATH_EXTERN_LIST_ONLY_IO, TQMATH_NONE)
 
 // Compiles the converters of one value type in its own source module.
 #define TQMATH_DEFINE_VALUE_IO(...) TQMATH_VALUE_IO(, __VA_ARGS__)
+
+namespace tqmath::detail {
+
+// The registry keeps the converter objects for the life of the process and never frees them;
+// this list keeps them reachable as well, whatever the registry does with a replaced slot.
+void KeepConverter(const void* p);
+
+// Creates one converter object (null when it cannot be allocated: the registry reports it)
+// and registers it for the type it serves.
+template <typename Converter, typename Served, typename Base>
+void HandConverter(void (*registerFn)(const std::string&, Base*)) {
+  Base* p = new (std::nothrow) Converter();
+  KeepConverter(p);
+  registerFn(tqcore::GetTypeNameHelper<Served>::GetTypeName(), p);
+}
+
+// The text converters, registered from the modules that compile them.
+void RegisterBufferTextIO();    // the value types of the main lists (math_priv_buffer_strio.cpp)
+void RegisterValueTextIO();     // the 26 vector types (math_priv_property_strio.cpp)
+void RegisterListTextIO();      // lists of the 36 vector types (math_priv_property_strio.cpp)
+
+}  // namespace tqmath::detail

@@ -25,6 +25,11 @@ constexpr const char* kMathTags = "NO-TI/";
 
 TQ_DEFINE_VERSION_RECORD(CInfo, kMathVersion, kMathVersionText, kMathBuildTag, kMathTags)
 
+void detail::KeepConverter(const void* p) {
+  static std::vector<const void*>* pKept = new std::vector<const void*>();
+  pKept->push_back(p);
+}
+
 namespace {
 
 // ---- Type registration -------------------------------------------------------------------
@@ -146,35 +151,29 @@ void RegisterNames() {
       if (n.list != nullptr) n.list(ListText(n.name));
 }
 
-// The registry keeps the converter objects for the life of the process and never frees them;
-// this list keeps them reachable as well, whatever the registry does with a replaced slot.
-void Keep(const void* p) {
-  static std::vector<const void*>* pKept = new std::vector<const void*>();
-  pKept->push_back(p);
-}
-template <typename Converter, typename Served, typename Base>
-void Hand(void (*registerFn)(const std::string&, Base*)) {
-  Base* p = new (std::nothrow) Converter();
-  Keep(p);
-  registerFn(tqcore::GetTypeNameHelper<Served>::GetTypeName(), p);
-}
-
 void RegisterConverters() {
   using tqcore::CTypes;
-#define TQMATH_BG(name, ...) Hand<tqcore::CScalarBufferGetter<__VA_ARGS__>, __VA_ARGS__>(&CTypes::RegisterBufferGetter);
-#define TQMATH_BS(name, ...) Hand<tqcore::CScalarBufferSetter<__VA_ARGS__>, __VA_ARGS__>(&CTypes::RegisterBufferSetter);
+  using detail::HandConverter;
+#define TQMATH_BG(name, ...) \
+  HandConverter<tqcore::CScalarBufferGetter<__VA_ARGS__>, __VA_ARGS__>(&CTypes::RegisterBufferGetter);
+#define TQMATH_BS(name, ...) \
+  HandConverter<tqcore::CScalarBufferSetter<__VA_ARGS__>, __VA_ARGS__>(&CTypes::RegisterBufferSetter);
 #define TQMATH_PMIO(name, ...) \
-  Hand<tqcore::CPropertyMemoryIO<__VA_ARGS__>, __VA_ARGS__>(&CTypes::RegisterPropertyMemoryIO);
+  HandConverter<tqcore::CPropertyMemoryIO<__VA_ARGS__>, __VA_ARGS__>(&CTypes::RegisterPropertyMemoryIO);
 #define TQMATH_LIST_BS(name, ...) \
-  Hand<tqcore::CVectorBufferSetter<__VA_ARGS__>, std::vector<__VA_ARGS__>>(&CTypes::RegisterBufferSetter);
-#define TQMATH_LIST_PMIO(name, ...) \
-  Hand<tqcore::CPropertyMemoryIOVector<__VA_ARGS__>, std::vector<__VA_ARGS__>>(&CTypes::RegisterPropertyMemoryIO);
+  HandConverter<tqcore::CVectorBufferSetter<__VA_ARGS__>, std::vector<__VA_ARGS__>>(&CTypes::RegisterBufferSetter);
+#define TQMATH_LIST_PMIO(name, ...)                                                  \
+  HandConverter<tqcore::CPropertyMemoryIOVector<__VA_ARGS__>, std::vector<__VA_ARGS__>>( \
+      &CTypes::RegisterPropertyMemoryIO);
   TQMATH_MAIN_VECS(TQMATH_BG) TQMATH_MATS(TQMATH_BG)
   TQMATH_MAIN_VECS(TQMATH_BS) TQMATH_MATS(TQMATH_BS)
+  detail::RegisterBufferTextIO();
   TQMATH_MAIN_VECS(TQMATH_PMIO) TQMATH_MATS(TQMATH_PMIO)
+  detail::RegisterValueTextIO();
   TQMATH_MAIN_VECS(TQMATH_LIST_BS) TQMATH_MATS(TQMATH_LIST_BS)
   TQMATH_MAIN_VECS(TQMATH_LIST_PMIO) TQMATH_MATS(TQMATH_LIST_PMIO)
   TQMATH_EXTRA_VECS(TQMATH_LIST_PMIO, TQMATH_NONE)
+  detail::RegisterListTextIO();
 #undef TQMATH_BG
 #undef TQMATH_BS
 #undef TQMATH_PMIO

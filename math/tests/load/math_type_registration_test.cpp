@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -144,25 +146,58 @@ TEST_F(MathTypeRegistration, TypeCRCsAreTakenOverThePaddedCanonicalTexts) {
 }
 
 TEST_F(MathTypeRegistration, ConverterRolesPerType) {
-  // Value types with every role but text (text comes with the text converters).
-  const uint32_t values[] = {101, 102, 103, 104, 106, 107, 108, 109, 111, 112, 121, 122, 123, 124, 126, 127, 128, 129,
-                             131, 132, 133, 134, 136, 137, 138, 139, 196, 197, 198, 199, 200, 201, 202, 203, 204};
-  for (uint32_t id : values) {
-    EXPECT_NE(nullptr, CTypes::BufferGetter(id)) << id;
-    EXPECT_NE(nullptr, CTypes::BufferSetter(id)) << id;
-    EXPECT_NE(nullptr, CTypes::PropertyMemoryIO(id)) << id;
-    const uint32_t list = id + (id >= 196 ? 9 : 48);
-    EXPECT_NE(nullptr, CTypes::BufferSetter(list)) << list;
-    EXPECT_NE(nullptr, CTypes::PropertyMemoryIO(list)) << list;
-    EXPECT_EQ(nullptr, CTypes::BufferGetter(list)) << list;
+  const uint32_t vectors[] = {101, 102, 103, 104, 106, 107, 108, 109, 111, 112, 121, 122, 123,
+                              124, 126, 127, 128, 129, 131, 132, 133, 134, 136, 137, 138, 139};
+  const uint32_t matrices[] = {196, 197, 198, 199, 200, 201, 202, 203, 204};
+  const uint32_t listOnly[] = {113, 116, 117, 118, 141, 142, 143, 145, 146, 147};
+  int objects = 0;
+  auto roles = [&](uint32_t id) {
+    const bool has[] = {CTypes::BufferGetter(id) != nullptr, CTypes::BufferSetter(id) != nullptr,
+                        CTypes::PropertyMemoryIO(id) != nullptr, CTypes::PropertyStringIO(id) != nullptr,
+                        CTypes::BufferStringIO(id) != nullptr};
+    std::string text;
+    for (bool b : has) {
+      text += b ? '1' : '0';
+      objects += b ? 1 : 0;
+    }
+    return text;
+  };
+  // Roles in the order BG, BS, PMIO, PSIO, BSIO, for the type and for the list of it.
+  for (uint32_t id : vectors) {
+    EXPECT_EQ("11111", roles(id)) << id;
+    EXPECT_EQ("01110", roles(id + 48)) << id + 48;
   }
-  // Types stored only as list items: nothing under their own id, a memory form as lists.
-  for (uint32_t id : {113u, 116u, 117u, 118u, 141u, 142u, 143u, 145u, 146u, 147u}) {
-    EXPECT_EQ(nullptr, CTypes::BufferGetter(id)) << id;
-    EXPECT_EQ(nullptr, CTypes::BufferSetter(id)) << id;
-    EXPECT_EQ(nullptr, CTypes::PropertyMemoryIO(id)) << id;
-    EXPECT_NE(nullptr, CTypes::PropertyMemoryIO(id + 48)) << id + 48;
-    EXPECT_EQ(nullptr, CTypes::BufferSetter(id + 48)) << id + 48;
+  for (uint32_t id : matrices) {
+    EXPECT_EQ("11101", roles(id)) << id;
+    EXPECT_EQ("01100", roles(id + 9)) << id + 9;
+  }
+  for (uint32_t id : listOnly) {
+    EXPECT_EQ("00000", roles(id)) << id;
+    EXPECT_EQ("00110", roles(id + 48)) << id + 48;
+  }
+  EXPECT_EQ(282, objects);
+}
+
+// The registry's report shows the same roles in its columns.
+TEST_F(MathTypeRegistration, TypeReportColumns) {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* stream = open_memstream(&text, &size);
+  ASSERT_NE(nullptr, stream);
+  CTypes::Print(stream);
+  std::fclose(stream);
+  const std::string report(text, size);
+  std::free(text);
+  const struct {
+    const char* name;
+    const char* columns;
+  } cases[] = {{"vec2i", " BG   BS  PMIO PSIO BSIO"},  {"mat2f", " BG   BS  PMIO  --  BSIO"},
+               {"vector<vec2i>", " --   BS  PMIO PSIO  -- "}, {"vector<mat2f>", " --   BS  PMIO  --   -- "},
+               {"vec2l", " --   --   --   --   -- "},  {"vector<vec2l>", " --   --  PMIO PSIO  -- "}};
+  for (const auto& c : cases) {
+    char line[128];
+    std::snprintf(line, sizeof(line), "%03u %30s %s (", CTypes::TypeIDForPublicType(c.name), c.name, c.columns);
+    EXPECT_NE(std::string::npos, report.find(line)) << line;
   }
 }
 
