@@ -82,6 +82,10 @@ TQCORE_API CExpected<uint64_t> InitMemoryCommon(const CCoreTrace& scope, const C
                                                 uint64_t sz);
 // Reads an unsigned 64-bit parameter (default 0).
 TQCORE_API uint64_t ParameterU64(const CProperties& params, const char* key);
+// Size of a value area, count x itemSize + extra; tooLarge (an error in the caller's scope) when
+// it does not fit 64 bits, so a huge parameter never wraps to a small area.
+TQCORE_API CExpected<uint64_t> AreaSize(const CCoreTrace& scope, uint64_t count, uint64_t itemSize, uint64_t extra,
+                                        const char* tooLarge);
 TQCORE_API void EmptyKeyNote(const char* tag, const char* typeName);
 
 // The pack header at the start of a block that may come from a file: size, marker and count
@@ -199,10 +203,7 @@ class CPropertyMemoryIOVector : public CAbstractPropertyMemoryIO {
     TQ_TRACE_SCOPE((detail::ScopeName<T, detail::TagMemorySize, CPropertyMemoryIOVector<T>>("tqcore::CPropertyMemoryIOVector<", ">::memorysize")));
     const uint64_t n = detail::ParameterU64(params, "maxvecsize");
     if (n == 0) return TQ_ERROR("Parameter maxvecsize is ZERO");
-    // A capacity from a parameter set is outside input: a size that wraps would make the
-    // caller reserve a small block and initmemory write a header announcing n items.
-    if (n > (UINT64_MAX - sizeof(Pack)) / sizeof(T)) return TQ_ERROR("Parameter maxvecsize is too large");
-    return n * sizeof(T) + sizeof(Pack);
+    return detail::AreaSize(___ct, n, sizeof(T), sizeof(Pack), "Parameter maxvecsize is too large");
   }
   CExpected<uint64_t> initmemory(const std::string& key, const CProperties& params, void* pObject,
                                  uint64_t sz) const override {
@@ -212,7 +213,6 @@ class CPropertyMemoryIOVector : public CAbstractPropertyMemoryIO {
     if (exp.isError()) return exp.error();
     const uint64_t n = detail::ParameterU64(params, "maxvecsize");
     if (n == 0) return TQ_ERROR("Parameter maxvecsize is ZERO");
-    if (n > (UINT64_MAX - sizeof(Pack)) / sizeof(T)) return TQ_ERROR("Parameter maxvecsize is too large");
     const Pack pack{kPACK_VECTOR, 0, n, sizeof(T)};
     std::memcpy(pObject, &pack, sizeof(pack));
     return sz;
