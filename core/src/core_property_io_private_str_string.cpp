@@ -12,6 +12,7 @@
 #include "core_error.h"
 #include "core_properties.h"
 #include "core_property_io.h"
+#include "core_service_serdes_properties.h"
 #include "core_strings.h"
 #include "core_strings_from.h"
 #include "core_trace.h"
@@ -53,6 +54,39 @@ std::string FloatTextImpl(F value, unsigned int precision, bool bExact) {
 }
 
 }  // namespace
+
+bool BracketedInner(const std::string& text, std::string& inner) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
+  if (text.find_first_of("\r\n") != std::string::npos) return false;
+  inner = text.substr(1, text.size() - 2);
+  return true;
+}
+
+CExpected<unsigned int> VectorTextOptions(const CCoreTrace& ___ct, const std::string& options,
+                                          std::string& separator) {
+  std::vector<std::string> vopt = split(options, kOptionSeparator);
+  if (vopt.size() < 3) {
+    TQ_BUG("vopt.size() < 3", "Invalid option size");
+    return CExpected<unsigned int>(TQ_ERROR("Invalid option size"));
+  }
+  auto expPrecision = FromString<unsigned int>(vopt[1], 1, 10u);
+  if (expPrecision.isError()) {
+    std::string strMsg = expPrecision.error().messageOnly();
+    TQ_BUG("exp.isError()", strMsg.c_str());
+    return CExpected<unsigned int>(TQ_ERROR(strMsg.c_str()));
+  }
+  separator = vopt[2];
+  return expPrecision;
+}
+
+bool HoldsEmptyList(const CProperties& properties, const std::string& key, uint32_t listTypeID) {
+  if (!properties.contains(key)) return false;
+  auto [tid, pBlock, size] = CPropertyAccessHelper::get(properties, key);
+  if (tid != listTypeID || pBlock == nullptr || size < sizeof(Pack)) return false;
+  Pack pack;
+  std::memcpy(&pack, pBlock, sizeof(pack));
+  return pack.uM == kPACK_VECTOR && pack.szN == 0;
+}
 
 std::string FloatText(double value, unsigned int precision, bool bExact) {
   return FloatTextImpl<double>(value, precision, bExact);

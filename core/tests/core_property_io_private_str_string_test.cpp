@@ -158,6 +158,8 @@ TEST(PropertyStringIOVector, ReadWithComma) {
   } cases[] = {
       {"vector<int32>", "[1, 2, 3]", "[1, 2, 3]"},
       {"vector<int32>", "[1,2,]", "[1, 2]"},
+      {"vector<int32>", "[]", "[]"},  // an empty list reads back as one
+      {"vector<string>", "[]", "[]"},
       {"vector<int32>", "[1;2]", "[1]"},
       {"vector<uint8>", "[300]", "[44]"},
       {"vector<size_t>", "[5,6]", "[5, 6]"},
@@ -175,8 +177,6 @@ TEST(PropertyStringIOVector, ReadWithComma) {
   } refused[] = {
       {"vector<int32>", "[1,,2]", ""},
       {"vector<int32>", "[ ]", " "},
-      {"vector<int32>", "[]", "Not a vector"},
-      {"vector<string>", "[]", "Not a vector"},
       {"vector<int32>", " [1]", "Not a vector"},
       {"vector<int32>", "[1] ", "Not a vector"},
       {"vector<int32>", "[1,\n2]", "Not a vector"},
@@ -224,6 +224,21 @@ TEST(PropertyStringIOVector, BadOptionsAreReported) {
   EXPECT_EQ("unchanged", out);
   ASSERT_FALSE(pConv->tostring(pro, "i", "t___#___2___#___, ___#___extra", out).isError());
   EXPECT_EQ("[1]", out);
+}
+
+// A set holding an empty list saves as text and loads back with the empty list.
+TEST(PropertyStringIOVector, EmptyListSurvivesSaveAndLoad) {
+  CProperties pro;
+  ASSERT_FALSE(tqcore::PSet<std::vector<double>>(pro, "e", {}).isError());
+  ASSERT_FALSE(tqcore::PSet<std::vector<int32_t>>(pro, "i", {4}).isError());
+  const std::string path = tqtest::TempDir() + "/empty.txt";
+  auto saved = CProperties::Save(pro, path, true);
+  ASSERT_FALSE(saved.isError()) << saved.error().messageOnly();
+  EXPECT_NE(std::string::npos, tqtest::ReadFile(path).find("e:vector<float64>=[]\n"));
+  auto loaded = CProperties::Load(path);
+  ASSERT_FALSE(loaded.isError());
+  EXPECT_EQ(26u, loaded.get().typeFor("e").get());
+  EXPECT_EQ("[]", loaded.get().stringOf("e", 0));
 }
 
 }  // namespace
