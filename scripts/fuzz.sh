@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Builds the property-stream fuzzer with clang, AddressSanitizer and UndefinedBehaviorSanitizer
+# Builds a property-stream fuzzer with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-fuzz/ and runs it for the given number of seconds (default 180), seeded with
 # valid streams. Not part of CI.
+#   scripts/fuzz.sh [seconds] [stream|roundtrip]
+# "stream" (the default) loads and reads every value; "roundtrip" loads, saves, loads again
+# and compares.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_TO_RUN="${1:-180}"
+HARNESS="${2:-stream}"
+case "$HARNESS" in
+  stream) TARGET=tq_core_fuzz_properties_stream ;;
+  roundtrip) TARGET=tq_core_fuzz_properties_roundtrip ;;
+  *) echo "unknown harness: $HARNESS (stream or roundtrip)" >&2; exit 2 ;;
+esac
 # clang with the libFuzzer and sanitizer run-times (Debian 12: libclang-rt-14-dev).
 if ! command -v clang++ >/dev/null 2>&1 || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed"; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -16,11 +25,11 @@ export CCACHE_BASEDIR="$ROOT"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTQ_FUZZ=ON -DTQ_SANITIZE=address,undefined -DTQ_BUILD_TESTS=OFF -DTQ_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" >/dev/null
-cmake --build "$BUILD_DIR" --target tq_core_fuzz_properties_stream -j"$(nproc)"
-CORPUS="$BUILD_DIR/fuzz-corpus"
+cmake --build "$BUILD_DIR" --target "$TARGET" -j"${TQ_FUZZ_JOBS:-$(nproc)}"
+CORPUS="$BUILD_DIR/fuzz-corpus-$HARNESS"
 mkdir -p "$CORPUS"
 export TQ_FUZZ_SEED_DIR="$CORPUS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-"$BUILD_DIR/bin/tq_core_fuzz_properties_stream" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 \
+"$BUILD_DIR/bin/$TARGET" -max_total_time="$SECONDS_TO_RUN" -max_len=4096 \
   -print_final_stats=1 "$CORPUS"

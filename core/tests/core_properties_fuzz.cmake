@@ -1,11 +1,14 @@
-# libFuzzer harness over the binary property stream (clang only; scripts/fuzz.sh builds and runs it).
+# libFuzzer harnesses over the binary property stream (clang only; scripts/fuzz.sh builds and
+# runs them): the loader with typed reads, and the load-save-load round trip.
 option(TQ_FUZZ "Build the libFuzzer harnesses (needs clang)" OFF)
 if(TQ_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TQ_FUZZ=ON needs clang (CXX=clang++)")
   endif()
-  add_executable(tq_core_fuzz_properties_stream ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/properties_stream_fuzz.cpp)
-  target_compile_options(tq_core_fuzz_properties_stream PRIVATE -fsanitize=fuzzer)
-  target_link_options(tq_core_fuzz_properties_stream PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(tq_core_fuzz_properties_stream PRIVATE tq_orvantis_core)
+  foreach(_harness IN ITEMS properties_stream properties_roundtrip)
+    add_executable(tq_core_fuzz_${_harness} ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/${_harness}_fuzz.cpp)
+    target_compile_options(tq_core_fuzz_${_harness} PRIVATE -fsanitize=fuzzer)
+    target_link_options(tq_core_fuzz_${_harness} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(tq_core_fuzz_${_harness} PRIVATE tq_orvantis_core)
+  endforeach()
 endif()
