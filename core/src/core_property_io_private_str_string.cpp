@@ -16,85 +16,17 @@
 #include "core_strings_from.h"
 #include "core_trace.h"
 #include "core_typed_io_names.h"
+#include "core_property_io_private_str_string_shared.h"
 
 TQ_TRACE_MODULE("core_property_io_private_str_string");
 
 namespace tqcore {
 
+CCoreTraceModule& strio::Module() { return ___cm; }
+
+using namespace strio;
+
 namespace {
-
-// Tags of the qualified operation names (trace scopes and error origins).
-struct TagFrom;
-struct TagTo;
-struct TagVecFrom;
-struct TagVecTo;
-
-constexpr const char* kOptionSeparator = "___#___";
-// The precision from which a vector's floating-point elements are written so that they read
-// back as the same number (property files are saved with 18).
-constexpr unsigned int kExactPrecision = 18;
-
-// Text of one number (integers: plain decimal; floats: fixed point with the decimals).
-template <typename T>
-std::string NumberText(T value, unsigned int precision, bool bExact) {
-  if constexpr (std::is_floating_point_v<T>) {
-    return FloatText(value, precision, bExact);
-  } else {
-    char buf[32];
-    // int8/int16 are widened with their sign, unsigned types with zeros: to_chars prints the
-    // number, never a character.
-    auto r = std::to_chars(buf, buf + sizeof(buf), static_cast<std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>>(value));
-    return std::string(buf, r.ptr);
-  }
-}
-
-// Error handler for PGet that remembers the first error it is given.
-struct CKeptError {
-  bool bCalled = false;
-  CError error;
-  std::function<void(const std::string&, const CError&)> handler() {
-    return [this](const std::string&, const CError& e) {
-      if (!bCalled) {
-        bCalled = true;
-        error = e;
-      }
-    };
-  }
-};
-
-// Parses one element or scalar text by the rules of the scalar of T.
-template <typename T>
-CExpected<T> ParseValue(const std::string& text) {
-  if constexpr (std::is_same_v<T, std::string>) {
-    return CExpected<T>(text);
-  } else if constexpr (std::is_same_v<T, bool>) {
-    return CExpected<T>(text == "YES" || text == "TRUE" || text == "true" || text == "1");
-  } else if constexpr (std::is_floating_point_v<T>) {
-    return FromString<T>(text, 0);
-  } else {
-    return FromString<T>(text, 1, 10u);
-  }
-}
-
-// The bracketed form "[...]" with at least one character inside and no line break: the
-// inner text, or false.
-bool InnerOfVectorText(const std::string& text, std::string& inner) {
-  if (text.size() < 3 || text.front() != '[' || text.back() != ']') return false;
-  if (text.find_first_of("\r\n") != std::string::npos) return false;
-  inner = text.substr(1, text.size() - 2);
-  return true;
-}
-
-template <typename T>
-uint64_t CountOf(const T& value) {
-  if constexpr (std::is_same_v<T, std::string>) {
-    return value.size();
-  } else if constexpr (std::is_same_v<T, CBuffer>) {
-    return value.countInBytes();
-  } else {
-    return sizeof(T);
-  }
-}
 
 template <typename F>
 bool ReadsBackAs(const std::string& text, F value) {
@@ -173,88 +105,27 @@ CExpected<uint64_t> CPropertyStringIO<T>::tostring(const CProperties& properties
   return CExpected<uint64_t>(CountOf(value));
 }
 
-template <typename T>
-CExpected<uint64_t> CPropertyStringIOVector<T>::fromstring(CProperties& properties, const std::string& key,
-                                                           const std::string& text,
-                                                           const std::string& separator) const {
-  TQ_TRACE_SCOPE((TypedIOName<TagVecFrom, T>("tqcore::CPropertyStringIOVector", "::fromstring")));
-  std::string inner;
-  if (!InnerOfVectorText(text, inner)) return CExpected<uint64_t>(TQ_ERROR("Not a vector"));
-  std::vector<std::string> pieces = split(inner, separator);
-  if (pieces.empty()) return CExpected<uint64_t>(TQ_ERROR("Empty"));
-  std::vector<T> values;
-  values.reserve(pieces.size());
-  for (const auto& piece : pieces) {
-    auto expValue = ParseValue<T>(piece);
-    if (expValue.isError()) return CExpected<uint64_t>(expValue.error());
-    values.push_back(expValue.get());
-  }
-  auto expSet = PSet<std::vector<T>>(properties, key, values);
-  if (expSet.isError()) return CExpected<uint64_t>(expSet.error());
-  return CExpected<uint64_t>(0);
-}
-
-template <typename T>
-CExpected<uint64_t> CPropertyStringIOVector<T>::tostring(const CProperties& properties, const std::string& key,
-                                                         const std::string& options, std::string& out) const {
-  TQ_TRACE_SCOPE((TypedIOName<TagVecTo, T>("tqcore::CPropertyStringIOVector", "::tostring")));
-  std::vector<std::string> vopt = split(options, kOptionSeparator);
-  if (vopt.size() < 3) {
-    TQ_BUG("vopt.size() < 3", "Invalid option size");
-    return CExpected<uint64_t>(TQ_ERROR("Invalid option size"));
-  }
-  auto expPrecision = FromString<unsigned int>(vopt[1], 1, 10u);
-  if (expPrecision.isError()) {
-    std::string strMsg = expPrecision.error().messageOnly();
-    TQ_BUG("exp.isError()", strMsg.c_str());
-    return CExpected<uint64_t>(TQ_ERROR(strMsg.c_str()));
-  }
-  const unsigned int uPrecision = expPrecision.get();
-  const std::string& strSeparator = vopt[2];
-
-  CKeptError kept;
-  std::vector<T> values = PGet<std::vector<T>>(properties, key, std::vector<T>(), kept.handler());
-  if (kept.bCalled) return CExpected<uint64_t>(kept.error);
-
-  std::string text = "[";
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) text += strSeparator;
-    if constexpr (std::is_same_v<T, std::string>) {
-      text += values[i];
-    } else {
-      text += NumberText<T>(values[i], uPrecision, uPrecision >= kExactPrecision);
-    }
-  }
-  text += "]";
-  out = std::move(text);
-  return CExpected<uint64_t>(values.size());
-}
-
 #define TQ_STRIO_SCALAR(T) template class CPropertyStringIO<T>
-#define TQ_STRIO_BOTH(T)   \
-  TQ_STRIO_SCALAR(T);      \
-  template class CPropertyStringIOVector<T>
 TQ_STRIO_SCALAR(bool);
 TQ_STRIO_SCALAR(CBuffer);
-TQ_STRIO_BOTH(int8_t);
-TQ_STRIO_BOTH(uint8_t);
-TQ_STRIO_BOTH(int16_t);
-TQ_STRIO_BOTH(uint16_t);
-TQ_STRIO_BOTH(int32_t);
-TQ_STRIO_BOTH(uint32_t);
-TQ_STRIO_BOTH(int64_t);
-TQ_STRIO_BOTH(uint64_t);
-TQ_STRIO_BOTH(float);
-TQ_STRIO_BOTH(double);
-TQ_STRIO_BOTH(std::string);
-#undef TQ_STRIO_BOTH
+TQ_STRIO_SCALAR(int8_t);
+TQ_STRIO_SCALAR(uint8_t);
+TQ_STRIO_SCALAR(int16_t);
+TQ_STRIO_SCALAR(uint16_t);
+TQ_STRIO_SCALAR(int32_t);
+TQ_STRIO_SCALAR(uint32_t);
+TQ_STRIO_SCALAR(int64_t);
+TQ_STRIO_SCALAR(uint64_t);
+TQ_STRIO_SCALAR(float);
+TQ_STRIO_SCALAR(double);
+TQ_STRIO_SCALAR(std::string);
 #undef TQ_STRIO_SCALAR
 
 namespace {
 template <typename T>
 void RegisterScalarAndVector() {
   CTypes::RegisterPropertyStringIO(GetTypeNameHelper<T>::GetTypeName(), new CPropertyStringIO<T>());
-  CTypes::RegisterPropertyStringIO(GetTypeNameHelper<std::vector<T>>::GetTypeName(), new CPropertyStringIOVector<T>());
+  RegisterVector<T>();
 }
 }  // namespace
 

@@ -1,9 +1,9 @@
 #include "core_type_name.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +70,75 @@ std::string Normalise(const std::string& text) {
   return out.substr(b, e - b);
 }
 
+bool IsSpace(char c) { return IsBlank(c); }
+
+// The text after "[with P = " (or "[P = ") up to the last "]" of a compiler-made function name,
+// as the search ".+\[(?:with\s+)?P\s+=\s+(.+)\]" finds it: the last "[" (not the first
+// character) after which the list matches. Hand-written, since a regular expression costs each
+// call a compilation and this file seconds of build time.
+bool ListValue(const std::string& name, const std::string& param, std::string& value) {
+  const size_t n = name.size();
+  const size_t lastClose = name.rfind(']');
+  if (lastClose == std::string::npos) return false;
+  for (size_t open = name.rfind('[', lastClose); open != std::string::npos && open >= 1;
+       open = (open == 0) ? std::string::npos : name.rfind('[', open - 1)) {
+    // The optional "with" and its white space, tried first with and then without it.
+    for (int withWord = 1; withWord >= 0; --withWord) {
+      size_t pos = open + 1;
+      if (withWord) {
+        if (name.compare(pos, 4, "with") != 0) continue;
+        pos += 4;
+        const size_t spaces = pos;
+        while (pos < n && IsSpace(name[pos])) ++pos;
+        if (pos == spaces) continue;
+        // Without a parameter name the white space before "=" needs one of these back.
+        if (param.empty()) {
+          if (pos - spaces < 2) continue;
+          --pos;
+        }
+      }
+      if (name.compare(pos, param.size(), param) != 0) continue;
+      pos += param.size();
+      const size_t before = pos;
+      while (pos < n && IsSpace(name[pos])) ++pos;
+      if (pos == before || pos >= n || name[pos] != '=') continue;
+      ++pos;
+      const size_t afterEquals = pos;
+      while (pos < n && IsSpace(name[pos])) ++pos;
+      if (pos == afterEquals) continue;
+      // The value takes every character up to the last "]", at least one; white space after
+      // "=" is given back to it when nothing else is left.
+      if (lastClose <= afterEquals) continue;
+      size_t start = std::min(pos, lastClose - 1);
+      if (start < afterEquals + 1) continue;
+      value = name.substr(start, lastClose - start);
+      return true;
+    }
+  }
+  return false;
+}
+
+// "std::vector<X, std::allocator<...>>" anywhere in the text becomes "std::vector<X>", as the
+// search "std::vector<(.+),\s*std::allocator<.+>>" finds it (leftmost vector, last allocator).
+bool VectorWithoutAllocator(const std::string& text, std::string& out) {
+  static const std::string kVector = "std::vector<";
+  static const std::string kAllocator = "std::allocator<";
+  for (size_t start = text.find(kVector); start != std::string::npos; start = text.find(kVector, start + 1)) {
+    const size_t element = start + kVector.size();
+    for (size_t comma = text.rfind(','); comma != std::string::npos && comma >= element + 1;
+         comma = (comma == 0) ? std::string::npos : text.rfind(',', comma - 1)) {
+      size_t pos = comma + 1;
+      while (pos < text.size() && IsSpace(text[pos])) ++pos;
+      if (text.compare(pos, kAllocator.size(), kAllocator) != 0) continue;
+      pos += kAllocator.size();
+      if (text.find(">>", pos + 1) == std::string::npos) continue;
+      out = "std::vector<" + text.substr(element, comma - element) + ">";
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 const char* VSExtractT(const char* name, const char*, const char*) {
@@ -98,14 +167,10 @@ const char* ExtractT(const char* name, const char* param) {
 
   // A name that does not carry the bracketed list gives the empty text.
   std::string text;
-  const std::regex list(std::string(".+\\[(?:with\\s+)?") + (param ? param : "") + "\\s+=\\s+(.+)\\]", std::regex::ECMAScript);
-  std::cmatch match;
-  if (std::regex_search(name, match, list)) text = match[1].str();
+  if (!ListValue(name, param ? param : "", text)) text.clear();
   text = Normalise(text);
-
-  static const std::regex vector("std::vector<(.+),\\s*std::allocator<.+>>", std::regex::ECMAScript);
-  std::smatch vmatch;
-  if (std::regex_search(text, vmatch, vector)) text = "std::vector<" + vmatch[1].str() + ">";
+  std::string withoutAllocator;
+  if (VectorWithoutAllocator(text, withoutAllocator)) text = std::move(withoutAllocator);
   return cache.store(key, name, std::move(text));
 }
 

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <memory>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,18 +131,18 @@ TEST(CError, ParseErrorMessageTable) {
       {" L=1,M=m,F=f,E=e", 0, "", "", ""},
       {"L=1,F=f,M=m,E=e", 0, "", "", ""},
   };
-  const std::regex oracle("L=(.+),M=(.+),F=(.+),E=(.+)");
+  const std::string oracle = "L=(.+),M=(.+),F=(.+),E=(.+)";
   for (const auto& c : cases) {
     const auto [line, module, function, message] = CError::ParseErrorMessage(c.text);
     EXPECT_EQ(c.line, line) << c.text;
     EXPECT_EQ(c.module, module) << c.text;
     EXPECT_EQ(c.function, function) << c.text;
     EXPECT_EQ(c.message, message) << c.text;
-    std::smatch m;
-    if (std::regex_match(c.text, m, oracle)) {
-      EXPECT_EQ(m[2].str(), module) << c.text;
-      EXPECT_EQ(m[3].str(), function) << c.text;
-      EXPECT_EQ(m[4].str(), message) << c.text;
+    std::vector<std::string> m;
+    if (tqtest::RegexMatch(c.text, oracle, &m)) {
+      EXPECT_EQ(m[2], module) << c.text;
+      EXPECT_EQ(m[3], function) << c.text;
+      EXPECT_EQ(m[4], message) << c.text;
     } else {
       EXPECT_EQ("", module) << c.text;
     }
@@ -157,12 +156,12 @@ TEST(CError, ParseErrorMessageTable) {
     const int count = 4 + static_cast<int>(rng() % 13);
     for (int i = 0; i < count; ++i) text += pieces[rng() % std::size(pieces)];
     const auto [line, module, function, message] = CError::ParseErrorMessage(text);
-    std::smatch m;
-    if (std::regex_match(text, m, oracle)) {
+    std::vector<std::string> m;
+    if (tqtest::RegexMatch(text, oracle, &m)) {
       ++matched;
-      ASSERT_EQ(m[2].str(), module) << text;
-      ASSERT_EQ(m[3].str(), function) << text;
-      ASSERT_EQ(m[4].str(), message) << text;
+      ASSERT_EQ(m[2], module) << text;
+      ASSERT_EQ(m[3], function) << text;
+      ASSERT_EQ(m[4], message) << text;
     } else {
       ASSERT_EQ("", module + function + message) << text;
     }
@@ -346,12 +345,12 @@ tqtest::SProcessResult RunProbe(const std::string& mode) {
 TEST(AbortReports, DroppedErrorResultEndsTheProcessWithTheReport) {
   const tqtest::SProcessResult r = RunProbe("drop");
   EXPECT_EQ(255, r.exitCode);
-  const std::regex report(
+  const std::string report(
       "TqOrvantis - Abort Condition \\(PID=[0-9]+, THREAD=MAIN\\)\n"
       "== ABORT CONDITION DETECTED == @ [0-9]+ of probe::Fail in core_error_probe\n"
       "Error condition was not handled\n"
       "L=[0-9]+,M=core_error_probe,F=probe::Fail,E=Probe failure\n\n");
-  EXPECT_TRUE(std::regex_match(r.err, report)) << r.err;
+  EXPECT_TRUE(tqtest::RegexMatch(r.err, report)) << r.err;
 }
 
 // The pool's 79 MB are zero-initialised data that only the records taken ever touch.
@@ -386,7 +385,7 @@ TEST(AbortReports, DefaultHandlerTexts) {
   for (const auto& c : cases) {
     const tqtest::SProcessResult r = RunProbe(c.mode);
     EXPECT_EQ(255, r.exitCode) << c.mode;
-    EXPECT_TRUE(std::regex_match(r.err, std::regex(c.expected))) << c.mode << ":\n" << r.err;
+    EXPECT_TRUE(tqtest::RegexMatch(r.err, c.expected)) << c.mode << ":\n" << r.err;
   }
 }
 

@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <future>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -60,8 +59,8 @@ TEST(CCSLogger, EntryLayoutBannerAndCuts) {
   ASSERT_NE(nullptr, Find(entries, "QUORVANE TqOrvantis|FRAMEWORK Initialized."));
   ASSERT_NE(nullptr, Find(entries, "TQ_CORE_SYSTEM_NAME: Linux"));
   ASSERT_NE(nullptr, Find(entries, "APP_NAME: APPWITHNONAME"));
-  const std::regex header(R"(^\[\d{8}T\d{6}\.\d{3}\] \[ *(NONE|DEBUG|INFO|WARN|ERROR|CRITICAL)\] \[ *[^\]]+\] \[ *[^\]]+\] \[[0-9a-f]{16}\]$)");
-  for (const auto& e : entries) EXPECT_TRUE(std::regex_match(e.header, header)) << e.header;
+  const std::string header(R"(^\[\d{8}T\d{6}\.\d{3}\] \[ *(NONE|DEBUG|INFO|WARN|ERROR|CRITICAL)\] \[ *[^\]]+\] \[ *[^\]]+\] \[[0-9a-f]{16}\]$)");
+  for (const auto& e : entries) EXPECT_TRUE(tqtest::RegexMatch(e.header, header)) << e.header;
 
   const SEntry* joined = Find(entries, "first line second line end");
   ASSERT_NE(nullptr, joined);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -16,9 +15,7 @@ namespace {
 
 // The described walk, done with the standard token iterator: the reference for split.
 Pieces RegexSplit(const std::string& text, const std::string& pattern) {
-  std::regex re(pattern, std::regex::ECMAScript);
-  Pieces out;
-  for (std::sregex_token_iterator it(text.begin(), text.end(), re, -1), end; it != end; ++it) out.push_back(it->str());
+  Pieces out = tqtest::RegexSplit(text, pattern);
   if (out.empty()) out.push_back(text);
   return out;
 }

@@ -10,6 +10,12 @@
 #include <cstddef>
 #include <limits>
 
+// Test code builds at -Og, where the fault does not show: what follows is optimised as the
+// libraries are, while the command line's -fno-ipa-modref still applies.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O2")
+#endif
+
 #include "math_aabbf64.h"
 
 namespace {

@@ -57,6 +57,15 @@ SProcessResult RunProcess(const std::vector<std::string>& argv, const std::vecto
 // Path of a program built into build/bin.
 std::string BinPath(const std::string& name);
 
+// Regular-expression oracles (ECMAScript grammar), compiled once in the test library: every
+// file that instantiated std::regex itself would pay seconds of build time for it.
+// RegexMatch: the whole text matches; RegexSearch: some part does. Groups, when asked for, get
+// the whole match and then each group.
+bool RegexMatch(const std::string& text, const std::string& pattern, std::vector<std::string>* groups = nullptr);
+bool RegexSearch(const std::string& text, const std::string& pattern, std::vector<std::string>* groups = nullptr);
+// The pieces between the matches of the pattern (std::sregex_token_iterator with -1).
+std::vector<std::string> RegexSplit(const std::string& text, const std::string& pattern);
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 
