@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "core_properties.h"
 #include "core_property_io.h"
 #include "core_service_serdes_properties.h"
+#include "fuzz_support.h"
 
 using namespace tqcore;
 
@@ -39,19 +39,10 @@ bool StreamOf(const CProperties& set, std::vector<unsigned char>& out) {
   return true;
 }
 
-void WriteSeed(const std::string& dir, const char* name, const std::vector<unsigned char>& bytes) {
-  std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static CAbort& handler = CAbortFromLambda::Make(
-      [](const char* cond, const char* msg, unsigned int line, const char* mod, const char* fn) {
-        std::fprintf(stderr, "REPORT %s / %s @%u %s %s\n", cond, msg, line, mod, fn);
-        std::abort();
-      });
-  CAbort::RegisterAbort(&handler);
+  tqfuzz::StopOnReports();
   if (const char* dir = std::getenv("TQ_FUZZ_SEED_DIR")) {
     // Sets whose blocks were reused for smaller values, nested and listed.
     CProperties inner;
@@ -68,9 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PSet<CBuffer>(all, "buf", CBuffer::AssumeInside(raw, 4, 4));
     PSet<CProperties>(all, "nested", inner);
     PSet<std::vector<CProperties>>(all, "list", {inner, inner});
-    std::vector<unsigned char> bytes;
-    if (StreamOf(all, bytes)) WriteSeed(dir, "seed_reused", bytes);
-    if (StreamOf(inner, bytes)) WriteSeed(dir, "seed_inner", bytes);
+    tqfuzz::WriteSeed(dir, "seed_reused", all);
+    tqfuzz::WriteSeed(dir, "seed_inner", inner);
   }
   return 0;
 }

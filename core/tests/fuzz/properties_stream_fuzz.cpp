@@ -13,6 +13,7 @@
 #include "core_properties.h"
 #include "core_property_io.h"
 #include "core_service_serdes_properties.h"
+#include "fuzz_support.h"
 
 using namespace tqcore;
 
@@ -71,23 +72,10 @@ void Visit(const CProperties& set, int depth) {
   }
 }
 
-void WriteSeed(const std::string& dir, const char* name, const CProperties& set) {
-  auto n = detail::PropertyStreamSize(set);
-  std::vector<unsigned char> bytes(n.get());
-  detail::PropertyStreamWrite(set, bytes.data(), bytes.size()).get();
-  std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A bug report means the harness found a fault: stop at once instead of halting the thread.
-  static CAbort& handler = CAbortFromLambda::Make(
-      [](const char* cond, const char* msg, unsigned int line, const char* mod, const char* fn) {
-        std::fprintf(stderr, "REPORT %s / %s @%u %s %s\n", cond, msg, line, mod, fn);
-        std::abort();
-      });
-  CAbort::RegisterAbort(&handler);
+  tqfuzz::StopOnReports();
   if (const char* dir = std::getenv("TQ_FUZZ_SEED_DIR")) {
     CProperties inner;
     PSet<std::string>(inner, "name", "value");
@@ -104,8 +92,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PSet<std::vector<float>>(all, "vf", {1.f, 2.f});
     PSet<CProperties>(all, "nested", inner);
     PSet<std::vector<CProperties>>(all, "list", {inner, inner});
-    WriteSeed(dir, "seed_all", all);
-    WriteSeed(dir, "seed_inner", inner);
+    tqfuzz::WriteSeed(dir, "seed_all", all);
+    tqfuzz::WriteSeed(dir, "seed_inner", inner);
   }
   return 0;
 }
