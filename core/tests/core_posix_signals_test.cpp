@@ -23,7 +23,7 @@ std::mutex gSysLogLock;
 std::vector<std::pair<int, std::string>> gSysLogLines;
 }  // namespace
 
-extern "C" void syslog(int priority, const char* format, ...) {
+extern "C" __attribute__((visibility("default"))) void syslog(int priority, const char* format, ...) {
   va_list args;
   va_start(args, format);
   va_list again;

@@ -25,7 +25,9 @@ std::vector<unsigned char> StreamOf(const CProperties& p) {
   auto n = detail::PropertyStreamSize(p);
   EXPECT_FALSE(n.isError()) << (n.isError() ? n.error().messageOnly() : "");
   std::vector<unsigned char> bytes(n.isError() ? 0 : n.get());
-  if (!bytes.empty()) EXPECT_EQ(bytes.size(), detail::PropertyStreamWrite(p, bytes.data(), bytes.size()).get());
+  if (!bytes.empty()) {
+    EXPECT_EQ(bytes.size(), detail::PropertyStreamWrite(p, bytes.data(), bytes.size()).get());
+  }
   return bytes;
 }
 
