@@ -8,6 +8,13 @@
 
 namespace {
 
+// ThreadSanitizer's own background thread wakes the process several times a second.
+#if defined(__SANITIZE_THREAD__)
+#define TQ_SKIP_UNDER_TSAN() GTEST_SKIP() << "ThreadSanitizer's background thread wakes the process"
+#else
+#define TQ_SKIP_UNDER_TSAN() (void)0
+#endif
+
 long IdleSwitches(bool trace) {
   std::vector<std::string> argv = {tqtest::BinPath("tq_core_resource_probe"), "idle",
                                    tqtest::TempDir() + (trace ? "/idle-trace.log" : "/idle.log")};
@@ -20,12 +27,14 @@ long IdleSwitches(bool trace) {
 }  // namespace
 
 TEST(IdleThreads, AnIdleProcessIsNotWokenAfterLogging) {
+  TQ_SKIP_UNDER_TSAN();
   const long n = IdleSwitches(false);
   EXPECT_GE(n, 0);
   EXPECT_LT(n, 5);
 }
 
 TEST(IdleThreads, AnIdleProcessIsNotWokenWithTracingOn) {
+  TQ_SKIP_UNDER_TSAN();
   const long n = IdleSwitches(true);
   EXPECT_GE(n, 0);
   EXPECT_LT(n, 5);
