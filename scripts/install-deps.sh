@@ -5,8 +5,10 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build pkg-config ccache
+  # core library
+  libexpat1-dev libjsmn-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 jq libxml2-utils
 )
 
 missing=()

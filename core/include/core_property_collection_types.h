@@ -2,6 +2,7 @@
 // Records of a property-collection image (one position-independent block holding a tree of
 // named, typed values) and the type codes that name a value's type inside it.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,20 @@ struct TQCORE_API CPropertyCollectionTypes {
     bool isValid() const { return u32Marker == kMARKER; }
   };
 #pragma pack(pop)
+
+  // One collection as the maker builds it from a descriptor or reads it back from an image.
+  struct CTreeInfo {
+    CFSH FSH;
+    CLoPDH LoPDH;
+    std::vector<CPD> vPD;                // image order
+    std::vector<CTreeInfo> vCollections;  // nested collections, in image order
+  };
+  // Result of an attach: paths mapped to the records where they lie in the image.
+  struct CMapInfo {
+    std::map<std::string, CFSH*> mapFSH;  // collection path -> its header
+    std::map<std::string, CPD*> mapPD;    // every descriptor, nested collections included
+    std::map<std::string, CPVH*> mapPVH;  // plain properties only
+  };
 };
 
 static_assert(sizeof(CPropertyCollectionTypes::CFSH) == 112);

@@ -82,6 +82,10 @@ TQCORE_API CExpected<uint64_t> InitMemoryCommon(const CCoreTrace& scope, const C
                                                 uint64_t sz);
 // Reads an unsigned 64-bit parameter (default 0).
 TQCORE_API uint64_t ParameterU64(const CProperties& params, const char* key);
+// Size of a value area, count x itemSize + extra; tooLarge (an error in the caller's scope) when
+// it does not fit 64 bits, so a huge parameter never wraps to a small area.
+TQCORE_API CExpected<uint64_t> AreaSize(const CCoreTrace& scope, uint64_t count, uint64_t itemSize, uint64_t extra,
+                                        const char* tooLarge);
 TQCORE_API void EmptyKeyNote(const char* tag, const char* typeName);
 
 // The pack header at the start of a block that may come from a file: size, marker and count
@@ -199,7 +203,7 @@ class CPropertyMemoryIOVector : public CAbstractPropertyMemoryIO {
     TQ_TRACE_SCOPE((detail::ScopeName<T, detail::TagMemorySize, CPropertyMemoryIOVector<T>>("tqcore::CPropertyMemoryIOVector<", ">::memorysize")));
     const uint64_t n = detail::ParameterU64(params, "maxvecsize");
     if (n == 0) return TQ_ERROR("Parameter maxvecsize is ZERO");
-    return n * sizeof(T) + sizeof(Pack);
+    return detail::AreaSize(___ct, n, sizeof(T), sizeof(Pack), "Parameter maxvecsize is too large");
   }
   CExpected<uint64_t> initmemory(const std::string& key, const CProperties& params, void* pObject,
                                  uint64_t sz) const override {
@@ -274,83 +278,92 @@ template <typename T>
 class CPropertyGetter {
  public:
   T get(const CProperties& properties, const std::string& key, const T& fallback,
-        const CPropertyErrorHandler& onError) const {
-    CCoreTraceModule& ___cm = detail::PropertyIOModule();
-    TQ_TRACE_SCOPE((detail::ScopeName<T, detail::TagGet, CPropertyGetter<T>>("tqcore::CPropertyGetter<", ">::get")));
-    using Partner = typename detail::PartnerOf<T>::type;
-    const CPropertyErrorHandler handler = onError;
-    const std::string k = key;
-    thread_local char message[1024];
-    auto report = [&](unsigned int line, const char* text) -> T {
-      detail::ReportToHandler(handler, k, line, ___ct.funName(), text);
-      return fallback;
-    };
-    const uint32_t tid = GetTypeIDHelper<T>::GetTypeID();
-    CAbstractPropertyMemoryIO* pIO = CTypes::PropertyMemoryIO(tid);
-    if (pIO == nullptr) return report(__LINE__, TqF(message, sizeof(message), "Unsupported type for property [%s]", k.c_str()));
-    if (!properties.contains(k)) return report(__LINE__, TqF(message, sizeof(message), "No property [%s]", k.c_str()));
-    auto [stid, pSource, size] = properties.opaqueConstTupleFor(k.c_str(), k.size() + 1);
-    T work{};
-    if constexpr (detail::PartnerOf<T>::kIsVector) work.reserve(128);
-    if constexpr (detail::HasTypeID<Partner>) {
-      if (stid == GetTypeIDHelper<Partner>::GetTypeID()) {
-        if constexpr (!detail::PartnerOf<T>::kIsVector) {
-          std::vector<T> list = CPropertyGetter<Partner>().get(properties, k, Partner(), nullptr);
-          if (list.size() == 1) return list.front();
-          return report(__LINE__,
-                        TqF(message, sizeof(message), "Vector attribute doesn't have a single element [%s]", k.c_str()));
-        } else {
-          bool failed = false;
-          CPropertyErrorHandler inner = [&](const std::string& ik, const CError& e) {
-            if (handler) handler(ik, e);
-            failed = true;
-          };
-          Partner one = CPropertyGetter<Partner>().get(properties, k, Partner{}, inner);
-          if (!failed) {
-            work.push_back(std::move(one));
-            return work;
-          }
-          return report(__LINE__, TqF(message, sizeof(message), "Cannot retrieve scalar value [%s]", k.c_str()));
+        const CPropertyErrorHandler& onError) const;
+};
+
+// Defined outside the class, so that the instances declared extern at the end of this header
+// are not compiled again in every file that reads a property.
+template <typename T>
+T CPropertyGetter<T>::get(const CProperties& properties, const std::string& key, const T& fallback,
+                          const CPropertyErrorHandler& onError) const {
+  CCoreTraceModule& ___cm = detail::PropertyIOModule();
+  TQ_TRACE_SCOPE((detail::ScopeName<T, detail::TagGet, CPropertyGetter<T>>("tqcore::CPropertyGetter<", ">::get")));
+  using Partner = typename detail::PartnerOf<T>::type;
+  const CPropertyErrorHandler handler = onError;
+  const std::string k = key;
+  thread_local char message[1024];
+  auto report = [&](unsigned int line, const char* text) -> T {
+    detail::ReportToHandler(handler, k, line, ___ct.funName(), text);
+    return fallback;
+  };
+  const uint32_t tid = GetTypeIDHelper<T>::GetTypeID();
+  CAbstractPropertyMemoryIO* pIO = CTypes::PropertyMemoryIO(tid);
+  if (pIO == nullptr) return report(__LINE__, TqF(message, sizeof(message), "Unsupported type for property [%s]", k.c_str()));
+  if (!properties.contains(k)) return report(__LINE__, TqF(message, sizeof(message), "No property [%s]", k.c_str()));
+  auto [stid, pSource, size] = properties.opaqueConstTupleFor(k.c_str(), k.size() + 1);
+  T work{};
+  if constexpr (detail::PartnerOf<T>::kIsVector) work.reserve(128);
+  if constexpr (detail::HasTypeID<Partner>) {
+    if (stid == GetTypeIDHelper<Partner>::GetTypeID()) {
+      if constexpr (!detail::PartnerOf<T>::kIsVector) {
+        std::vector<T> list = CPropertyGetter<Partner>().get(properties, k, Partner(), nullptr);
+        if (list.size() == 1) return list.front();
+        return report(__LINE__,
+                      TqF(message, sizeof(message), "Vector attribute doesn't have a single element [%s]", k.c_str()));
+      } else {
+        bool failed = false;
+        CPropertyErrorHandler inner = [&](const std::string& ik, const CError& e) {
+          if (handler) handler(ik, e);
+          failed = true;
+        };
+        Partner one = CPropertyGetter<Partner>().get(properties, k, Partner{}, inner);
+        if (!failed) {
+          work.push_back(std::move(one));
+          return work;
         }
+        return report(__LINE__, TqF(message, sizeof(message), "Cannot retrieve scalar value [%s]", k.c_str()));
       }
     }
-    if (stid != tid)
-      return report(__LINE__, TqF(message, sizeof(message), "Type mismatch %u != %u for property [%s]", stid, tid, k.c_str()));
-    if (size == 0) return report(__LINE__, TqF(message, sizeof(message), "Size of value is 0 for property [%s]", k.c_str()));
-    auto exp = pIO->frommemory(&work, k, pSource, size);
-    if (exp.isError()) {
-      const std::string inner = exp.error().message();
-      return report(__LINE__, TqF(message, sizeof(message), "E=%s for property [%s]", inner.c_str(), k.c_str()));
-    }
-    return work;
   }
-};
+  if (stid != tid)
+    return report(__LINE__, TqF(message, sizeof(message), "Type mismatch %u != %u for property [%s]", stid, tid, k.c_str()));
+  if (size == 0) return report(__LINE__, TqF(message, sizeof(message), "Size of value is 0 for property [%s]", k.c_str()));
+  auto exp = pIO->frommemory(&work, k, pSource, size);
+  if (exp.isError()) {
+    const std::string inner = exp.error().message();
+    return report(__LINE__, TqF(message, sizeof(message), "E=%s for property [%s]", inner.c_str(), k.c_str()));
+  }
+  return work;
+}
 
 // Typed write: replaces whatever the key held.
 template <typename T>
 class CPropertySetter {
  public:
-  CExpected<uint64_t> set(CProperties& properties, const std::string& key, const T& value) const {
-    CCoreTraceModule& ___cm = detail::PropertyIOModule();
-    TQ_TRACE_SCOPE((detail::ScopeName<T, detail::TagSet, CPropertySetter<T>>("tqcore::CPropertySetter<", ">::set")));
-    const uint32_t tid = GetTypeIDHelper<T>::GetTypeID();
-    CAbstractPropertyMemoryIO* pIO = CTypes::PropertyMemoryIO(tid);
-    if (pIO == nullptr) return TQ_ERROR("Unsupported type");
-    const uint64_t n = pIO->size(key, &value);
-    if (n == 0) return TQ_ERROR("MemoryIO returned 0 size");
-    if (properties.contains(key)) properties.free(key, n);
-    void* pBlock = properties.allocate(key, n);
-    if (pBlock == nullptr) return TQ_ERROR("Could not allocate memory");
-    auto exp = pIO->tomemory(&value, key, pBlock, n);
-    if (exp.isError()) {
-      properties.abandon(key, pBlock, n);
-      return exp.error();
-    }
-    properties.setProperty(key.c_str(), key.size(), tid, static_cast<const void*>(pBlock), n,
-                           CProperties::kOWNERSHIP_GIVEN);
-    return n;
-  }
+  CExpected<uint64_t> set(CProperties& properties, const std::string& key, const T& value) const;
 };
+
+template <typename T>
+CExpected<uint64_t> CPropertySetter<T>::set(CProperties& properties, const std::string& key, const T& value) const {
+  CCoreTraceModule& ___cm = detail::PropertyIOModule();
+  TQ_TRACE_SCOPE((detail::ScopeName<T, detail::TagSet, CPropertySetter<T>>("tqcore::CPropertySetter<", ">::set")));
+  const uint32_t tid = GetTypeIDHelper<T>::GetTypeID();
+  CAbstractPropertyMemoryIO* pIO = CTypes::PropertyMemoryIO(tid);
+  if (pIO == nullptr) return TQ_ERROR("Unsupported type");
+  const uint64_t n = pIO->size(key, &value);
+  if (n == 0) return TQ_ERROR("MemoryIO returned 0 size");
+  if (properties.contains(key)) properties.free(key, n);
+  void* pBlock = properties.allocate(key, n);
+  if (pBlock == nullptr) return TQ_ERROR("Could not allocate memory");
+  auto exp = pIO->tomemory(&value, key, pBlock, n);
+  if (exp.isError()) {
+    properties.abandon(key, pBlock, n);
+    return exp.error();
+  }
+  properties.setProperty(key.c_str(), key.size(), tid, static_cast<const void*>(pBlock), n,
+                         CProperties::kOWNERSHIP_GIVEN);
+  return n;
+}
 
 template <typename T>
 inline T PGet(const CProperties& properties, const std::string& key, const T& fallback,
@@ -364,5 +377,22 @@ inline CExpected<uint64_t> PSet(CProperties& properties, const std::string& key,
   if (key.empty()) detail::EmptyKeyNote("[PSET]", GetPublicTypeName<T>());
   return CPropertySetter<T>().set(properties, key, value);
 }
+
+// The typed access of the core's own types is compiled once, in the core library
+// (core_property_io_typed_scalars.cpp, core_property_io_typed_vectors.cpp), instead of in every
+// file that reads or writes a property (a large share of those files' build time).
+#define TQ_CORE_TYPED_ACCESS_SCALARS(X)                                                            \
+  X(bool) X(int8_t) X(uint8_t) X(int16_t) X(uint16_t) X(int32_t) X(uint32_t) X(int64_t) X(uint64_t) \
+  X(float) X(double) X(std::string) X(CBuffer) X(CProperties)
+#define TQ_CORE_TYPED_ACCESS_VECTORS(X)                                                              \
+  X(std::vector<int8_t>) X(std::vector<uint8_t>) X(std::vector<int16_t>) X(std::vector<uint16_t>)   \
+  X(std::vector<int32_t>) X(std::vector<uint32_t>) X(std::vector<int64_t>) X(std::vector<uint64_t>) \
+  X(std::vector<float>) X(std::vector<double>) X(std::vector<std::string>) X(std::vector<CProperties>)
+#define TQ_CORE_EXTERN_TYPED_ACCESS(T)                  \
+  extern template class TQCORE_API CPropertyGetter<T>; \
+  extern template class TQCORE_API CPropertySetter<T>;
+TQ_CORE_TYPED_ACCESS_SCALARS(TQ_CORE_EXTERN_TYPED_ACCESS)
+TQ_CORE_TYPED_ACCESS_VECTORS(TQ_CORE_EXTERN_TYPED_ACCESS)
+#undef TQ_CORE_EXTERN_TYPED_ACCESS
 
 }  // namespace tqcore

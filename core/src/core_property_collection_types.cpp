@@ -53,12 +53,16 @@ uint32_t CPropertyCollectionTypes::CPD::crc32Compute() const {
   return CRC32OfData(scratch, std::strlen(scratch), kDescriptorSeed);
 }
 
+// The lookups take the code by reference: pass an aligned copy, since a descriptor inside an
+// image is packed and may lie at any address.
 std::string CPropertyCollectionTypes::CPD::typeInternal() const {
-  return CPropertyCollectionHelper::GetTypeInternalForCoded(u32TypeCode);
+  const uint32_t code = u32TypeCode;
+  return CPropertyCollectionHelper::GetTypeInternalForCoded(code);
 }
 
 std::string CPropertyCollectionTypes::CPD::typePublic() const {
-  return CPropertyCollectionHelper::GetTypePublicForCoded(u32TypeCode);
+  const uint32_t code = u32TypeCode;
+  return CPropertyCollectionHelper::GetTypePublicForCoded(code);
 }
 
 uint32_t CPropertyCollectionHelper::GetCodedForTypePublic(const std::string& publicName) {

@@ -51,6 +51,15 @@ uint64_t ParameterU64(const CProperties& params, const char* key) {
   return PGet<uint64_t>(params, key, uint64_t(0), nullptr);
 }
 
+CExpected<uint64_t> AreaSize(const CCoreTrace& ___ct, uint64_t count, uint64_t itemSize, uint64_t extra,
+                             const char* tooLarge) {
+  uint64_t product = 0;
+  uint64_t sum = 0;
+  if (__builtin_mul_overflow(count, itemSize, &product) || __builtin_add_overflow(product, extra, &sum))
+    return TQ_ERROR(tooLarge);
+  return sum;
+}
+
 void EmptyKeyNote(const char* tag, const char* typeName) {
   char line[256];
   TqF(line, sizeof(line), "%s: Empty key detected (type=%s)", tag, typeName ? typeName : "");
@@ -116,7 +125,9 @@ CExpected<uint64_t> CPropertyMemoryIOVector<std::string>::memorysize(const std::
   if (n == 0) return TQ_ERROR("Parameter maxvecsize is ZERO");
   const uint64_t len = detail::ParameterU64(params, "maxlength");
   if (len == 0) return TQ_ERROR("Parameter maxlength is ZERO");
-  return n * (len + 1) + sizeof(Pack);
+  auto item = detail::AreaSize(___ct, len, 1, 1, "Parameter maxlength is too large");
+  if (item.isError()) return item.error();
+  return detail::AreaSize(___ct, n, item.get(), sizeof(Pack), "Parameter maxvecsize is too large");
 }
 
 CExpected<uint64_t> CPropertyMemoryIOVector<std::string>::initmemory(const std::string& key, const CProperties& params,

@@ -26,7 +26,7 @@ CExpected<uint64_t> CPropertyMemoryIO<CBuffer>::memorysize(const std::string&, c
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<tqcore::CBuffer>::memorysize");
   const uint64_t bytes = detail::ParameterU64(params, "bytes");
   if (bytes == 0) return TQ_ERROR("Parameter bytes is ZERO");
-  return bytes + sizeof(Pack);
+  return detail::AreaSize(___ct, bytes, 1, sizeof(Pack), "Parameter bytes is too large");
 }
 
 CExpected<uint64_t> CPropertyMemoryIO<CBuffer>::initmemory(const std::string& key, const CProperties& params,
@@ -117,7 +117,9 @@ CExpected<uint64_t> CPropertyMemoryIOVector<CProperties>::memorysize(const std::
     (void)exp.error();
     return uint64_t(0);
   }
-  return n * (exp.get() + sizeof(Pack)) + sizeof(Pack);
+  auto item = detail::AreaSize(___ct, exp.get(), 1, sizeof(Pack), "Parameter maxvecsize is too large");
+  if (item.isError()) return item.error();
+  return detail::AreaSize(___ct, n, item.get(), sizeof(Pack), "Parameter maxvecsize is too large");
 }
 
 namespace {

@@ -17,7 +17,7 @@ CExpected<uint64_t> CPropertyMemoryIO<std::string>::memorysize(const std::string
   TQ_TRACE_SCOPE("tqcore::CPropertyMemoryIO<std::string>::memorysize");
   const uint64_t len = detail::ParameterU64(params, "maxlength");
   if (len == 0) return TQ_ERROR("Parameter maxlength is ZERO");
-  return len + 1;
+  return detail::AreaSize(___ct, len, 1, 1, "Parameter maxlength is too large");
 }
 
 CExpected<uint64_t> CPropertyMemoryIO<std::string>::initmemory(const std::string& key, const CProperties& params,

@@ -2,10 +2,10 @@
 
 #include <cctype>
 #include <cstring>
-#include <regex>
 #include <string_view>
 
 #include "core_byte_string.h"
+#include "core_strings_regex.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_strings");
@@ -55,16 +55,11 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
   const std::string pattern = (separator == "\\") ? std::string("\\\\") : separator;
   std::string literal;
   if (LiteralOf(pattern, literal)) return SplitLiteral(text, literal);
-  std::regex re;
-  try {
-    re.assign(pattern, std::regex::ECMAScript);
-  } catch (const std::regex_error&) {
+  std::vector<std::string> pieces;
+  if (!detail::RegexSplit(text, pattern, pieces)) {
     // Not a valid regular expression: the separator can only be meant literally.
     return separator.empty() ? std::vector<std::string>{text} : SplitLiteral(text, separator);
   }
-  std::vector<std::string> pieces;
-  for (std::sregex_token_iterator it(text.begin(), text.end(), re, -1), end; it != end; ++it)
-    pieces.push_back(it->str());
   if (pieces.empty()) pieces.push_back(text);
   return pieces;
 }

@@ -13,6 +13,7 @@
 #include "core_buffer_writer.h"
 #include "core_console.h"
 #include "core_trace.h"
+#include "support/core_python_crc.h"
 #include "tq_test.h"
 
 TQ_TRACE_MODULE("core_buffer_file_test");
@@ -23,24 +24,9 @@ using tqcore::CBuffer;
 using tqcore::CDiskBuffer;
 using tqcore::CHeapBuffer;
 
-// The system checksum, written independently: a right-shifting table over the polynomial
-// value 0x04C11DB7, register started at the inverted seed, result inverted.
-const char* kPythonCrc = R"(
-import sys
-table = []
-for i in range(256):
-    r = i
-    for _ in range(8):
-        r = (r >> 1) ^ 0x04C11DB7 if r & 1 else r >> 1
-    table.append(r)
-def crc(data, seed):
-    c = ~seed & 0xFFFFFFFF
-    for b in data:
-        c = (c >> 8) ^ table[(c ^ b) & 0xFF]
-    return ~c & 0xFFFFFFFF
-assert crc(b"abc", 0) == 0xFAD63FD4
-print("%08x" % crc(open(sys.argv[1], "rb").read(), 0))
-)";
+// The system checksum of a file, computed independently.
+const std::string kPythonCrc =
+    std::string(tqtest::kPythonCrcFunction) + "print(\"%08x\" % crc(open(sys.argv[1], \"rb\").read(), 0))\n";
 
 std::string Content(const CBuffer& b) {
   if (0 == b.countInBytes()) return std::string();

@@ -1,7 +1,7 @@
 // libFuzzer harness: load, save, load, compare over the binary property stream. Whatever the
 // loader accepts must either be refused at saving with an error (an empty key) or save into
 // a stream that loads again into the same set, whose own stream is byte for byte the same.
-// Built only with clang (-DTQ_FUZZ=ON, scripts/fuzz.sh roundtrip).
+// Built only with clang (-DTQ_FUZZ=ON, scripts/fuzz.sh <seconds> properties_roundtrip).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +42,7 @@ bool StreamOf(const CProperties& set, std::vector<unsigned char>& out) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tqfuzz::StopOnReports();
+  tqfuzz::InstallStoppingAbortHandler();
   if (const char* dir = std::getenv("TQ_FUZZ_SEED_DIR")) {
     // Sets whose blocks were reused for smaller values, nested and listed.
     CProperties inner;
@@ -59,8 +59,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PSet<CBuffer>(all, "buf", CBuffer::AssumeInside(raw, 4, 4));
     PSet<CProperties>(all, "nested", inner);
     PSet<std::vector<CProperties>>(all, "list", {inner, inner});
-    tqfuzz::WriteSeed(dir, "seed_reused", all);
-    tqfuzz::WriteSeed(dir, "seed_inner", inner);
+    std::vector<unsigned char> bytes;
+    if (StreamOf(all, bytes)) tqfuzz::WriteSeed(std::string(dir) + "/seed_reused", bytes.data(), bytes.size());
+    if (StreamOf(inner, bytes)) tqfuzz::WriteSeed(std::string(dir) + "/seed_inner", bytes.data(), bytes.size());
   }
   return 0;
 }

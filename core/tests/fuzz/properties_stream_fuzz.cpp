@@ -72,10 +72,17 @@ void Visit(const CProperties& set, int depth) {
   }
 }
 
+void WriteSeed(const std::string& dir, const char* name, const CProperties& set) {
+  auto n = detail::PropertyStreamSize(set);
+  std::vector<unsigned char> bytes(n.get());
+  detail::PropertyStreamWrite(set, bytes.data(), bytes.size()).get();
+  tqfuzz::WriteSeed(dir + "/" + name, bytes.data(), bytes.size());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  tqfuzz::StopOnReports();
+  tqfuzz::InstallStoppingAbortHandler();
   if (const char* dir = std::getenv("TQ_FUZZ_SEED_DIR")) {
     CProperties inner;
     PSet<std::string>(inner, "name", "value");
@@ -92,8 +99,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     PSet<std::vector<float>>(all, "vf", {1.f, 2.f});
     PSet<CProperties>(all, "nested", inner);
     PSet<std::vector<CProperties>>(all, "list", {inner, inner});
-    tqfuzz::WriteSeed(dir, "seed_all", all);
-    tqfuzz::WriteSeed(dir, "seed_inner", inner);
+    WriteSeed(dir, "seed_all", all);
+    WriteSeed(dir, "seed_inner", inner);
   }
   return 0;
 }

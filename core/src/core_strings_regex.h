@@ -1,0 +1,13 @@
+#pragma once
+// The regular-expression walk of split, in a file of its own: instantiating the standard
+// regular-expression engine costs a file seconds of build time, so only one file pays it.
+#include <string>
+#include <vector>
+
+namespace tqcore::detail {
+
+// The pieces between the matches of an ECMAScript pattern (the token walk with -1); false, with
+// no pieces, when the pattern is not a valid expression.
+bool RegexSplit(const std::string& text, const std::string& pattern, std::vector<std::string>& pieces);
+
+}  // namespace tqcore::detail
