@@ -8,7 +8,7 @@ PACKAGES=(
   # core library
   libexpat1-dev libjsmn-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 jq libxml2-utils
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 python3-numpy jq libxml2-utils
 )
 
 missing=()

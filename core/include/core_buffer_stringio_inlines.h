@@ -43,6 +43,29 @@ std::string BufferElementText(const T& value, int count, int precision) {
   return ToString<T>(value, 1, static_cast<unsigned int>(precision < 0 ? 0 : precision));
 }
 
+// Texts of the whole elements of T from the start of a buffer's content, at most `limit` of
+// them; a failed read ends the list with its message. Reports are made in the caller's scope.
+template <typename T>
+std::vector<std::string> BufferElementTexts(const CCoreTrace& ___ct, const CBuffer& buffer, int count, int precision,
+                                            uint64_t limit) {
+  std::vector<std::string> items;
+  CTypedBufferReader<T> reader(buffer);
+  uint64_t n = buffer.countInBytes() / sizeof(T);
+  if (n > limit) n = limit;
+  for (uint64_t i = 0; i < n; ++i) {
+    auto exp = reader.elementAt(i);
+    if (exp.isError()) {
+      items.emplace_back(exp.error().message());
+      break;
+    }
+    const T* pItem = exp.get();
+    TQ_BUG_IF(nullptr == pItem, "Item pointer is NULL");
+    if (nullptr == pItem) break;
+    items.push_back(BufferElementText<T>(*pItem, count, precision));
+  }
+  return items;
+}
+
 // Only the byte-string form of a text is written from text; the other types answer 0/false.
 TQCORE_API uint64_t TextBufferSize(const std::string& text);
 TQCORE_API bool TextFillBuffer(const std::string& text, CBuffer& buffer);
@@ -117,19 +140,7 @@ class CBufferStringIOVector : public CAbstractBufferStringIO {
       va_start(args, count);
       detail::BufferTextOptions(count, args, precision, separator);
       va_end(args);
-      CTypedBufferReader<T> reader(buffer);
-      const uint64_t n = buffer.countInBytes() / sizeof(T);
-      for (uint64_t i = 0; i < n; ++i) {
-        auto exp = reader.elementAt(i);
-        if (exp.isError()) {
-          items.emplace_back(exp.error().message());
-          break;
-        }
-        const T* pItem = exp.get();
-        TQ_BUG_IF(nullptr == pItem, "Item pointer is NULL");
-        if (nullptr == pItem) break;
-        items.push_back(detail::BufferElementText<T>(*pItem, count, precision));
-      }
+      items = detail::BufferElementTexts<T>(___ct, buffer, count, precision, UINT64_MAX);
       return "[" + join(items, separator) + "]";
     }
   }

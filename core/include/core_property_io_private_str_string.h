@@ -36,6 +36,22 @@ class CPropertyStringIOVector : public CAbstractPropertyStringIO {
                                std::string& out) const override;
 };
 
+class CCoreTrace;
+
+// The bracketed form of a vector text: "[" ... "]" with no line break anywhere. The inner text
+// (empty for "[]", which is an empty list), or false. Shared by every vector text reader.
+TQCORE_API bool BracketedInner(const std::string& text, std::string& inner);
+
+// Options of a vector tostring, "<internal type>___#___<precision>___#___<separator>": the
+// precision, with the separator in separator. A malformed text is a bug report in the
+// caller's scope and an error.
+TQCORE_API CExpected<unsigned int> VectorTextOptions(const CCoreTrace& scope, const std::string& options,
+                                                    std::string& separator);
+
+// True when the key holds a list of the given type id with no items: its memory form is a
+// bare header, which the list getter refuses, yet its text is "[]".
+TQCORE_API bool HoldsEmptyList(const CProperties& properties, const std::string& key, uint32_t listTypeID);
+
 // Fixed-point text of a floating-point value with the given decimals. With bExact the text
 // must read back (strtod rules) as the same value: the fixed text is kept, cut to its first
 // 63 characters, whenever that is exact; otherwise the shortest text that reads back

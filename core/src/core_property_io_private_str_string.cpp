@@ -12,6 +12,7 @@
 #include "core_error.h"
 #include "core_properties.h"
 #include "core_property_io.h"
+#include "core_service_serdes_properties.h"
 #include "core_strings.h"
 #include "core_strings_from.h"
 #include "core_trace.h"
@@ -54,6 +55,39 @@ std::string FloatTextImpl(F value, unsigned int precision, bool bExact) {
 
 }  // namespace
 
+bool BracketedInner(const std::string& text, std::string& inner) {
+  if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
+  if (text.find_first_of("\r\n") != std::string::npos) return false;
+  inner = text.substr(1, text.size() - 2);
+  return true;
+}
+
+CExpected<unsigned int> VectorTextOptions(const CCoreTrace& ___ct, const std::string& options,
+                                          std::string& separator) {
+  std::vector<std::string> vopt = split(options, kOptionSeparator);
+  if (vopt.size() < 3) {
+    TQ_BUG("vopt.size() < 3", "Invalid option size");
+    return CExpected<unsigned int>(TQ_ERROR("Invalid option size"));
+  }
+  auto expPrecision = FromString<unsigned int>(vopt[1], 1, 10u);
+  if (expPrecision.isError()) {
+    std::string strMsg = expPrecision.error().messageOnly();
+    TQ_BUG("exp.isError()", strMsg.c_str());
+    return CExpected<unsigned int>(TQ_ERROR(strMsg.c_str()));
+  }
+  separator = vopt[2];
+  return expPrecision;
+}
+
+bool HoldsEmptyList(const CProperties& properties, const std::string& key, uint32_t listTypeID) {
+  if (!properties.contains(key)) return false;
+  auto [tid, pBlock, size] = CPropertyAccessHelper::get(properties, key);
+  if (tid != listTypeID || pBlock == nullptr || size < sizeof(Pack)) return false;
+  Pack pack;
+  std::memcpy(&pack, pBlock, sizeof(pack));
+  return pack.uM == kPACK_VECTOR && pack.szN == 0;
+}
+
 std::string FloatText(double value, unsigned int precision, bool bExact) {
   return FloatTextImpl<double>(value, precision, bExact);
 }
@@ -68,6 +102,8 @@ CExpected<uint64_t> CPropertyStringIO<T>::fromstring(CProperties& properties, co
   if constexpr (std::is_same_v<T, CBuffer>) {
     if (text.empty()) return CExpected<uint64_t>(TQ_ERROR("Empty buffer"));
     if (text.size() % 2 != 0) return CExpected<uint64_t>(TQ_ERROR("Odd number of hexadecimal digits"));
+    if (text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      return CExpected<uint64_t>(TQ_ERROR("Text is not hexadecimal"));
     CHeapBuffer buffer = CHeapBuffer::FromHex(text.c_str(), text.size(), 0, ___ct, __LINE__);
     if (buffer.isNIL()) return CExpected<uint64_t>(TQ_ERROR("Empty buffer"));
     auto expSet = PSet<CBuffer>(properties, key, buffer);

@@ -71,15 +71,6 @@ CExpected<T> ParseValue(const std::string& text) {
   }
 }
 
-// The bracketed form "[...]" with at least one character inside and no line break: the
-// inner text, or false.
-inline bool InnerOfVectorText(const std::string& text, std::string& inner) {
-  if (text.size() < 3 || text.front() != '[' || text.back() != ']') return false;
-  if (text.find_first_of("\r\n") != std::string::npos) return false;
-  inner = text.substr(1, text.size() - 2);
-  return true;
-}
-
 template <typename T>
 uint64_t CountOf(const T& value) {
   if constexpr (std::is_same_v<T, std::string>) {

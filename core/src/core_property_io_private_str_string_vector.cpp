@@ -26,9 +26,13 @@ CExpected<uint64_t> CPropertyStringIOVector<T>::fromstring(CProperties& properti
                                                            const std::string& separator) const {
   TQ_TRACE_SCOPE((TypedIOName<TagVecFrom, T>("tqcore::CPropertyStringIOVector", "::fromstring")));
   std::string inner;
-  if (!InnerOfVectorText(text, inner)) return CExpected<uint64_t>(TQ_ERROR("Not a vector"));
-  std::vector<std::string> pieces = split(inner, separator);
-  if (pieces.empty()) return CExpected<uint64_t>(TQ_ERROR("Empty"));
+  if (!BracketedInner(text, inner)) return CExpected<uint64_t>(TQ_ERROR("Not a vector"));
+  // "[]" is the text of an empty list: it reads back as one, so such a list survives a save.
+  std::vector<std::string> pieces;
+  if (!inner.empty()) {
+    pieces = split(inner, separator);
+    if (pieces.empty()) return CExpected<uint64_t>(TQ_ERROR("Empty"));
+  }
   std::vector<T> values;
   values.reserve(pieces.size());
   for (const auto& piece : pieces) {
@@ -45,23 +49,17 @@ template <typename T>
 CExpected<uint64_t> CPropertyStringIOVector<T>::tostring(const CProperties& properties, const std::string& key,
                                                          const std::string& options, std::string& out) const {
   TQ_TRACE_SCOPE((TypedIOName<TagVecTo, T>("tqcore::CPropertyStringIOVector", "::tostring")));
-  std::vector<std::string> vopt = split(options, kOptionSeparator);
-  if (vopt.size() < 3) {
-    TQ_BUG("vopt.size() < 3", "Invalid option size");
-    return CExpected<uint64_t>(TQ_ERROR("Invalid option size"));
-  }
-  auto expPrecision = FromString<unsigned int>(vopt[1], 1, 10u);
-  if (expPrecision.isError()) {
-    std::string strMsg = expPrecision.error().messageOnly();
-    TQ_BUG("exp.isError()", strMsg.c_str());
-    return CExpected<uint64_t>(TQ_ERROR(strMsg.c_str()));
-  }
+  std::string strSeparator;
+  auto expPrecision = VectorTextOptions(___ct, options, strSeparator);
+  if (expPrecision.isError()) return CExpected<uint64_t>(expPrecision.error());
   const unsigned int uPrecision = expPrecision.get();
-  const std::string& strSeparator = vopt[2];
 
-  CKeptError kept;
-  std::vector<T> values = PGet<std::vector<T>>(properties, key, std::vector<T>(), kept.handler());
-  if (kept.bCalled) return CExpected<uint64_t>(kept.error);
+  std::vector<T> values;
+  if (!HoldsEmptyList(properties, key, GetTypeIDHelper<std::vector<T>>::GetTypeID())) {
+    CKeptError kept;
+    values = PGet<std::vector<T>>(properties, key, std::vector<T>(), kept.handler());
+    if (kept.bCalled) return CExpected<uint64_t>(kept.error);
+  }
 
   std::string text = "[";
   for (size_t i = 0; i < values.size(); ++i) {

@@ -76,7 +76,7 @@ TEST(PropertyStringIO, BuffersAsHexadecimalText) {
   struct Case {
     const char* text;
     const char* message;
-  } refused[] = {{"", "Empty buffer"}, {"ABC", "Odd number of hexadecimal digits"}, {"zz", "Empty buffer"}};
+  } refused[] = {{"", "Empty buffer"}, {"ABC", "Odd number of hexadecimal digits"}, {"zz", "Text is not hexadecimal"}};
   for (const auto& c : refused) ExpectRefused("buffer", c.text, c.message);
 }
 
@@ -87,7 +87,7 @@ TEST(PropertyStringIO, RefusedTexts) {
     const char* message;
   } cases[] = {
       {"int32", "abc", "abc"},
-      {"int32", "", ""},
+      {"int32", "", "Empty text is not a number"},
       {"float64", "x1", "x1"},
       {"nope", "1", "property-string-io [k=k;t=nope] not found"},
       {"properties", "1", "property-string-io [k=k;t=properties] not found"},
@@ -158,6 +158,8 @@ TEST(PropertyStringIOVector, ReadWithComma) {
   } cases[] = {
       {"vector<int32>", "[1, 2, 3]", "[1, 2, 3]"},
       {"vector<int32>", "[1,2,]", "[1, 2]"},
+      {"vector<int32>", "[]", "[]"},  // an empty list reads back as one
+      {"vector<string>", "[]", "[]"},
       {"vector<int32>", "[1;2]", "[1]"},
       {"vector<uint8>", "[300]", "[44]"},
       {"vector<size_t>", "[5,6]", "[5, 6]"},
@@ -173,10 +175,8 @@ TEST(PropertyStringIOVector, ReadWithComma) {
     const char* text;
     const char* message;
   } refused[] = {
-      {"vector<int32>", "[1,,2]", ""},
+      {"vector<int32>", "[1,,2]", "Empty text is not a number"},
       {"vector<int32>", "[ ]", " "},
-      {"vector<int32>", "[]", "Not a vector"},
-      {"vector<string>", "[]", "Not a vector"},
       {"vector<int32>", " [1]", "Not a vector"},
       {"vector<int32>", "[1] ", "Not a vector"},
       {"vector<int32>", "[1,\n2]", "Not a vector"},
@@ -224,6 +224,21 @@ TEST(PropertyStringIOVector, BadOptionsAreReported) {
   EXPECT_EQ("unchanged", out);
   ASSERT_FALSE(pConv->tostring(pro, "i", "t___#___2___#___, ___#___extra", out).isError());
   EXPECT_EQ("[1]", out);
+}
+
+// A set holding an empty list saves as text and loads back with the empty list.
+TEST(PropertyStringIOVector, EmptyListSurvivesSaveAndLoad) {
+  CProperties pro;
+  ASSERT_FALSE(tqcore::PSet<std::vector<double>>(pro, "e", {}).isError());
+  ASSERT_FALSE(tqcore::PSet<std::vector<int32_t>>(pro, "i", {4}).isError());
+  const std::string path = tqtest::TempDir() + "/empty.txt";
+  auto saved = CProperties::Save(pro, path, true);
+  ASSERT_FALSE(saved.isError()) << saved.error().messageOnly();
+  EXPECT_NE(std::string::npos, tqtest::ReadFile(path).find("e:vector<float64>=[]\n"));
+  auto loaded = CProperties::Load(path);
+  ASSERT_FALSE(loaded.isError());
+  EXPECT_EQ(26u, loaded.get().typeFor("e").get());
+  EXPECT_EQ("[]", loaded.get().stringOf("e", 0));
 }
 
 }  // namespace
