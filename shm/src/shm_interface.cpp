@@ -214,6 +214,23 @@ extern "C" int tqShmRegisterBuffer(const char* name, const char* descriptor, voi
     SetLastError("Buffer with name \"%s\" is in use, cannot remove", name);
     return 1;
   }
+  // The semaphores of an in-process area carry this process's id: nobody else can use them, so
+  // they go with the entry instead of staying in /dev/shm after the process.
+  std::map<std::string, uint32_t> checks;
+  std::map<std::string, std::string> types;
+  std::vector<std::string> nodes;
+  std::vector<std::string> names;
+  uint64_t segment = 0, interleave = 0, ordering = 0;
+  auto parsed = tqshm::tqShmParseDescriptor(entry->second.desc, checks, types, nodes, names, segment, interleave, ordering);
+  if (parsed.isError()) (void)parsed.error();
+  for (const std::string& node : nodes) {
+    for (const char* kind : {"R", "W"}) {
+      char semaphore[64];
+      std::snprintf(semaphore, sizeof(semaphore), "S%08X_P%d_%s_%s", tqshm::SemaphorePrefix(name),
+                    static_cast<int>(::getpid()), node.c_str(), kind);
+      tqshm::CSemaphore::Unlink(semaphore);
+    }
+  }
   registry.erase(entry);
   return 0;
 }

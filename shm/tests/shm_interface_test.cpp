@@ -1,5 +1,6 @@
 // Attachment, the mailbox protocol and the queries, within one process over a registered buffer.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -23,6 +24,8 @@ class ShmInterface : public ::testing::Test {
   void TearDown() override {
     for (void* h : handles) tqShmDetach(h);
     EXPECT_EQ(0, tqShmRegisterBuffer(kName, nullptr, nullptr, 0)) << tqShmLastError();
+    // Removing an in-process area removes its semaphores too.
+    for (const std::string& n : cleaner.names) EXPECT_NE(0, ::access(("/dev/shm/" + n).c_str(), F_OK)) << n;
   }
   void* Attach(const char* node) {
     void* h = tqShmAttach((std::string(node) + "@" + kName).c_str(), D().c_str());
