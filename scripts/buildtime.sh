@@ -33,12 +33,18 @@ END=$(date +%s.%N)
 /usr/bin/python3 - "$SCRATCH/build/.ninja_log" "$START" "$END" "$SCRATCH/cpu.txt" "$CORES" "$ROOT" <<'EOF'
 import sys
 log, start, end, cpu, cores, root = sys.argv[1:]
-steps = {}
+# One record per output; a command with several outputs (a link and its test listing) is
+# counted once, and a rebuilt output counts its last record.
+last = {}
 for line in open(log):
     if line.startswith('#'):
         continue
-    s, e, _, out, _ = line.rstrip('\n').split('\t')
-    steps[out] = (int(e) - int(s)) / 1000.0   # the last record of an output wins
+    s, e, _, out, h = line.rstrip('\n').split('\t')
+    last[out] = (int(s), int(e), h)
+commands = {}
+for out, (s, e, h) in last.items():
+    commands.setdefault((s, e, h), (out, (e - s) / 1000.0))
+steps = dict(commands.values())
 user, sysc = (float(x) for x in open(cpu).read().split()[-2:])
 units = sorted(((t, o) for o, t in steps.items() if o.endswith('.o')), reverse=True)
 print(f"cold build on {cores} cores: {len(units)} translation units, {len(steps)} steps")

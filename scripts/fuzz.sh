@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds a core fuzzer with clang, AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-fuzz/ and runs it for the given number of seconds (default 180), seeded with valid
-# inputs. The second argument names the harness: properties_stream (default) or
+# inputs. The second argument names the harness: properties_stream (default; loads and reads
+# every value), properties_roundtrip (loads, saves, loads again and compares) or
 # property_collection. Not part of CI.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_TO_RUN="${1:-180}"
 HARNESS="${2:-properties_stream}"
 case "$HARNESS" in
-  properties_stream|property_collection) ;;
+  properties_stream|properties_roundtrip|property_collection) ;;
   *) echo "unknown harness: $HARNESS" >&2; exit 2 ;;
 esac
 # clang with the libFuzzer and sanitizer run-times (Debian 12: libclang-rt-14-dev).

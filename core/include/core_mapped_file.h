@@ -52,6 +52,9 @@ class TQCORE_API CMappedFile {
   bool m_bOpen;
   bool m_bMapped;
   uint64_t m_szPageSize;
+  // The name given was longer than the field: opening or creating refuses it instead of
+  // working on the cut name, which is another file.
+  bool m_bNameTooLong = false;
 };
 
 }  // namespace tqcore

@@ -47,6 +47,11 @@ class TQCORE_API CCSSerDesProperties : public CCoreService {
 namespace detail {
 // Exact length of the stream of a set.
 TQCORE_API CExpected<uint64_t> PropertyStreamSize(const CProperties& set);
+// The saved forms (text and stream) list keys through keys(), which leaves out an empty key:
+// a set holding one cannot be saved whole, so saving it is an error, made at the caller's
+// scope and line, before anything is written.
+TQCORE_API CExpected<bool> RefuseEmptyKey(const CCoreTrace& scope, unsigned int line, const CProperties& set,
+                                          uint64_t listed);
 // Writes the stream into [pDst, pDst + capacity); the number of bytes written.
 TQCORE_API CExpected<uint64_t> PropertyStreamWrite(const CProperties& set, void* pDst, uint64_t capacity);
 // Reads one stream from [pSrc, pSrc + size) into the set; the number of bytes consumed.

@@ -10,6 +10,7 @@
 #include "core_console.h"
 #include "core_crc.h"
 #include "core_error.h"
+#include "core_file_open_impl.h"
 #include "core_format.h"
 #include "core_memory.h"
 #include "core_service_os.h"
@@ -160,6 +161,8 @@ CExpected<bool> CBuffer::Load(const char* name, CBuffer& buffer, uint64_t, uint6
   if (size > buffer.capacityInBytes()) return TQ_ERROR("Buffer is too small");
   if (0 == size && 0 == buffer.capacityInBytes()) return TQ_ERROR("Invalid buffer capacity");
   if (buffer.isReadOnly()) return TQ_ERROR("Buffer to store data is read-only");
+  auto expLength = detail::CheckPathLength(___ct, __LINE__, name);
+  if (expLength.isError()) return expLength.error();
 
   CExpected<bool> expExists =
       CCoreServiceManager::GetInstance().service<CCSOperatingSystem>().fileExists(name);

@@ -50,16 +50,28 @@ CExpected<R> Convert(const CCoreTrace& scope, unsigned line, const char* pIn, Re
   errno = 0;
   const auto raw = read(pIn, &pEnd);
   const bool overflow = (errno == ERANGE);
-  if (pEnd == pIn) return TQ_ERROR_AT(scope, line, pIn);
+  if (errno == EINVAL) return TQ_ERROR_AT(scope, line, "Invalid number base");
+  // The error names the text that is no number; an empty text says so instead of nothing.
+  if (pEnd == pIn) return TQ_ERROR_AT(scope, line, *pIn != 0 ? pIn : "Empty text is not a number");
   return narrow(raw, overflow);
 }
 
-auto ReadSigned(unsigned base) {
-  return [base](const char* p, char** e) { return strtoll_l(p, e, int(base), CLocale()); };
+// Bases are 0 (automatic) or 2 to 36; any other is refused here rather than left to the C
+// library, which reads nothing and may still report no error.
+bool ValidBase(unsigned base) { return base == 0 || (base >= 2 && base <= 36); }
+template <typename R, R (*kRead)(const char*, char**, int, locale_t)>
+auto ReadInteger(unsigned base) {
+  return [base](const char* p, char** e) -> R {
+    if (!ValidBase(base)) {
+      errno = EINVAL;
+      *e = const_cast<char*>(p);
+      return 0;
+    }
+    return kRead(p, e, int(base), CLocale());
+  };
 }
-auto ReadUnsigned(unsigned base) {
-  return [base](const char* p, char** e) { return strtoull_l(p, e, int(base), CLocale()); };
-}
+auto ReadSigned(unsigned base) { return ReadInteger<long long, strtoll_l>(base); }
+auto ReadUnsigned(unsigned base) { return ReadInteger<unsigned long long, strtoull_l>(base); }
 template <typename T>
 T Same(T v, bool) {
   return v;

@@ -1,5 +1,7 @@
 #include "core_csv_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -7,6 +9,7 @@
 
 #include "core_abort.h"
 #include "core_console_sink.h"
+#include "core_file_open_impl.h"
 #include "core_format.h"
 #include "core_memory.h"
 #include "core_trace.h"
@@ -82,7 +85,14 @@ bool CCSVFileReader::open(const char* path) {
   TQ_CSV_CHECK_IMPL(false);
   close();
   if (path == nullptr) return false;
-  m_pImpl->m_pFP = std::fopen(path, "rbe");
+  // A directory, a FIFO or a device is no CSV file: refused at once, never waited on.
+  auto opened = detail::OpenRegularFile(___ct, __LINE__, path, false);
+  if (opened.isError()) {
+    detail::ConsoleErrorLine(opened.error().messageOnly());
+    return false;
+  }
+  m_pImpl->m_pFP = ::fdopen(opened.get().fd, "rb");
+  if (m_pImpl->m_pFP == nullptr) ::close(opened.get().fd);
   return m_pImpl->m_pFP != nullptr;
 }
 

@@ -38,6 +38,8 @@ CExpected<bool> CDynamicLibrary::Impl::load(const char* pStrPath) {
   TQ_TRACE_SCOPE("tqcore::CDynamicLibrary::Impl::load");
   if (nullptr == m_pObject) return TQ_ERROR("Managed object is NULL");
   if (nullptr == pStrPath) return TQ_ERROR("Library path cannot be NULL");
+  // dlopen("") gives the main program, whose symbols would then pass for the library's.
+  if ('\0' == pStrPath[0]) return TQ_ERROR("Library path cannot be empty");
   void* hModule = ::dlopen(pStrPath, RTLD_NOW | RTLD_LOCAL);
   if (nullptr == hModule) {
     const char* pStrReason = ::dlerror();

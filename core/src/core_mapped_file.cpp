@@ -52,6 +52,7 @@ void CMappedFile::takeOver(CMappedFile& other) {
   if (m_pImpl) m_pImpl->setObject(this);
   std::memcpy(m_strFilename, other.m_strFilename, sizeof(m_strFilename));
   m_szFileSize = other.m_szFileSize;
+  m_bNameTooLong = other.m_bNameTooLong;
   m_bOpen = other.m_bOpen;
   m_bMapped = other.m_bMapped;
   m_szPageSize = other.m_szPageSize;
@@ -62,10 +63,12 @@ void CMappedFile::takeOver(CMappedFile& other) {
   other.m_szPageSize = 0;
 }
 
-// Names longer than the field are cut to its 1023 characters. An empty name is accepted
-// here; opening or creating under it is an error.
+// Names longer than the field are kept cut to its 1023 characters, but opening or creating
+// under such a name is an error ("File name too long"): the cut name is another file. An
+// empty name is accepted here; opening or creating under it is an error.
 void CMappedFile::copyName(const char* pStrFilename) {
   std::memset(m_strFilename, 0, sizeof(m_strFilename));
+  m_bNameTooLong = ::strnlen(pStrFilename, sizeof(m_strFilename)) >= sizeof(m_strFilename);
   std::strncpy(m_strFilename, pStrFilename, sizeof(m_strFilename) - 1);
 }
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core_console.h"
+#include "core_file_open_impl.h"
 #include "core_impl_alloc.h"
 #include "core_mapped_file_impl.h"
 
@@ -52,18 +53,15 @@ CExpected<bool> CMappedFile::Impl::open(CMappedFile::OpenMode mode) {
   } else if (CMappedFile::kOPEN_READ_ONLY != mode) {
     TQ_BUG("true", "Invalid open mode");
   }
+  if (m_pObject->m_bNameTooLong) return TQ_ERROR("File name too long");
   if ('\0' == m_pObject->m_strFilename[0]) return TQ_ERROR("Empty file name");
   // A second open of the same object must not leak the handle it holds.
   close();
-  const int fd = ::open(m_pObject->m_strFilename, flags | O_CLOEXEC);
-  if (fd < 0) return TQ_ERROR(CError::ErrorFormat("Could not open file %s", m_pObject->m_strFilename));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return TQ_ERROR(CError::ErrorFormat("Could not get file size %s", m_pObject->m_strFilename));
-  }
-  m_fd = fd;
-  m_pObject->m_szFileSize = static_cast<uint64_t>(st.st_size);
+  // Only regular files are mapped; a FIFO or a device is refused without waiting.
+  auto opened = detail::OpenRegularFile(___ct, __LINE__, m_pObject->m_strFilename, O_RDWR == flags);
+  if (opened.isError()) return opened.error();
+  m_fd = opened.get().fd;
+  m_pObject->m_szFileSize = opened.get().size;
   m_pObject->m_bOpen = true;
   return true;
 }
@@ -73,6 +71,7 @@ CExpected<bool> CMappedFile::Impl::create(uint64_t szSize) {
   TQ_BUG_IF(nullptr == m_pObject, "Internal object is NULL");
   if (nullptr == m_pObject) return false;
   if (0 == szSize) return TQ_ERROR("File size cannot be 0");
+  if (m_pObject->m_bNameTooLong) return TQ_ERROR("File name too long");
   if ('\0' == m_pObject->m_strFilename[0]) return TQ_ERROR("Empty file name");
   close();
   m_mode = CMappedFile::kOPEN_READ_WRITE;

@@ -52,6 +52,9 @@ struct PPD {
   uint32_t uIsConst : 1;
   uint32_t uIsMemReused : 1;
   CProperties::OpaqueMode eMode = CProperties::kOWNERSHIP_GIVEN;
+  // The value's own size; below szDataSize when a reused block keeps its larger size. Every
+  // read, copy, text form and stream uses this one, so no byte of an earlier value leaks out.
+  uint64_t szValueSize = 0;
   PPD() : uCanBeDeallocated(0), uIsDeallocated(0), uIsConst(0), uIsMemReused(0) {}
 };
 
@@ -352,6 +355,8 @@ void* CProperties::allocate(const std::string& key, uint64_t size) {
     }
     desc.uCanBeDeallocated = 0;
     desc.uIsMemReused = 1;
+    // The tail beyond the new value still holds the earlier one: clear it.
+    std::memset(static_cast<unsigned char*>(desc.pAddress) + size, 0, desc.szDataSize - size);
     return desc.pAddress;
   }
   if (desc.uCanBeDeallocated) {
@@ -425,6 +430,7 @@ void StoreProperty(const CCoreTrace& ___ct, CProperties::Impl& impl, const char*
   ppd = PPD();
   ppd.pAddress = pOpaque;
   ppd.szDataSize = stored;
+  ppd.szValueSize = size;
   ppd.uTypeID = typeID;
   ppd.eMode = mode;
   ppd.uIsMemReused = reused;
@@ -476,14 +482,14 @@ std::tuple<uint32_t, const void*, uint64_t> CProperties::opaqueConstTupleFor(con
   TQ_TRACE_SCOPE("tqcore::CProperties::opaqueConstTupleFor");
   const PPD* d = FindForAccess(___ct, m_pImpl, pStrPN, szKeySz);
   if (d == nullptr) return {0, nullptr, 0};
-  return {d->uTypeID, d->pAddress, d->szDataSize};
+  return {d->uTypeID, d->pAddress, d->szValueSize};
 }
 
 std::tuple<uint32_t, void*, uint64_t> CProperties::opaqueTupleFor(const char* pStrPN, uint64_t szKeySz) {
   TQ_TRACE_SCOPE("tqcore::CProperties::opaqueTupleFor");
   PPD* d = FindForAccess(___ct, m_pImpl, pStrPN, szKeySz);
   if (d == nullptr) return {0, nullptr, 0};
-  return {d->uTypeID, d->pAddress, d->szDataSize};
+  return {d->uTypeID, d->pAddress, d->szValueSize};
 }
 
 std::pair<uint32_t, const void*> CProperties::opaquePointerFor(const char* pStrPN, uint64_t szKeySz) const {

@@ -3,13 +3,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "core_buffer_disk.h"
 #include "core_buffer_reader.h"
+#include "core_byte_string.h"
 #include "core_console.h"
 #include "core_error.h"
+#include "core_file_open_impl.h"
 #include "core_format.h"
 #include "core_properties.h"
 #include "core_service_manager.h"
@@ -38,16 +41,54 @@ std::string JoinFrom(const std::vector<std::string>& parts, size_t first, size_t
   return join(sub, sep);
 }
 
+std::string_view TrimView(std::string_view text) {
+  while (!text.empty() && IsCWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsCWhiteSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+// A text value written straight from the file's bytes into its block: a file of one long
+// line then costs the file and the block, not the several copies that splitting makes.
+// Same block protocol and memory form (characters and a zero byte) as PSet<std::string>.
+template <>
+class CPropertySetter<std::string_view> {
+ public:
+  CExpected<uint64_t> set(CProperties& properties, const std::string& key, std::string_view value) const {
+    TQ_TRACE_SCOPE("tqcore::CPropertySetter<std::string>::set");
+    if (key.empty()) detail::EmptyKeyNote("[PSET]", GetPublicTypeName<std::string>());
+    const uint64_t n = uint64_t(value.size()) + 1;
+    if (properties.contains(key)) properties.free(key, n);
+    void* pBlock = properties.allocate(key, n);
+    if (pBlock == nullptr) return TQ_ERROR("Could not allocate memory");
+    if (!value.empty()) std::memcpy(pBlock, value.data(), value.size());
+    static_cast<char*>(pBlock)[value.size()] = 0;
+    properties.setProperty(key.c_str(), key.size(), GetTypeIDHelper<std::string>::GetTypeID(),
+                           static_cast<const void*>(pBlock), n, CProperties::kOWNERSHIP_GIVEN);
+    return n;
+  }
+};
+
+namespace {
+
 // Reads one line of a text property file into the set; blank and comment lines add nothing.
-CExpected<bool> LoadLine(CProperties& pro, const std::string& rawLine, const CCoreTrace& ___ct) {
-  const std::string strLine = trim(rawLine);
-  if (strLine.empty() || strLine[0] == '#') return CExpected<bool>(true);
-  const std::vector<std::string> parts = split(strLine, "=");
-  const std::string strK = trim(parts[0]);
-  std::string strV;
-  if (parts.size() > 1) strV = trim(JoinFrom(parts, 1, parts.size(), "="));
+// The line is looked at in place; only the key and a typed line are copied.
+CExpected<bool> LoadLine(CProperties& pro, std::string_view rawLine, const CCoreTrace& ___ct) {
+  const std::string_view line = TrimView(rawLine);
+  if (line.empty() || line[0] == '#') return CExpected<bool>(true);
+  // Key: up to the first "="; value: the rest, less one final "=" (the splitter drops a last
+  // empty piece), trimmed.
+  const size_t eq = line.find('=');
+  const std::string strK(TrimView(line.substr(0, eq)));
+  std::string_view value;
+  if (eq != std::string_view::npos) {
+    value = line.substr(eq + 1);
+    if (!value.empty() && value.back() == '=') value.remove_suffix(1);
+    value = TrimView(value);
+  }
   if (split(strK, "\\:").size() == 2) {
-    auto exp = pro.setPropertyFromDescriptor(strLine, ",");
+    auto exp = pro.setPropertyFromDescriptor(std::string(line), ",");
     if (exp.isError()) {
       CError err = exp.error();
       ___ct.logE(nullptr, "%s E=%s", "pro.setPropertyFromDescriptor(trim(strLine))", err.message());
@@ -55,7 +96,7 @@ CExpected<bool> LoadLine(CProperties& pro, const std::string& rawLine, const CCo
     }
     return CExpected<bool>(true);
   }
-  auto exp = PSet<std::string>(pro, strK, strV);
+  auto exp = CPropertySetter<std::string_view>().set(pro, strK, value);
   if (exp.isError()) {
     CError err = exp.error();
     ___ct.logE(nullptr, "%s E=%s", "PSet<std::string>(pro,strK,strV)", err.message());
@@ -121,12 +162,16 @@ CExpected<CProperties> CProperties::Load(const std::string& path) {
   if (expOpen.isError()) return CExpected<CProperties>(expOpen.error());
   CUnsafeBufferReader reader(disk);
   const char* pText = reader.unsafeCStringAt(0);
-  const std::string strText(pText, ::strnlen(pText, disk.countInBytes()));
+  // The text ends at the first NUL byte or at the end of the file; lines are taken in place.
+  const std::string_view text(pText, ::strnlen(pText, disk.countInBytes()));
 
   CProperties pro;
-  for (const std::string& strLine : split(strText, "\n")) {
-    auto exp = LoadLine(pro, strLine, ___ct);
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    auto exp = LoadLine(pro, text.substr(start, end - start), ___ct);
     if (exp.isError()) return CExpected<CProperties>(exp.error());
+    start = end + 1;
   }
   return CExpected<CProperties>(std::move(pro));
 }
@@ -136,6 +181,9 @@ CExpected<bool> CProperties::Save(const CProperties& properties, const std::stri
   const CProperties copy(properties);
   std::vector<std::pair<std::string, uint32_t>> vKeys;
   copy.keys(vKeys);
+  // The copy has left an empty key out: compare with the set given.
+  auto expWhole = detail::RefuseEmptyKey(___ct, __LINE__, properties, copy.keyCount());
+  if (expWhole.isError()) return CExpected<bool>(expWhole.error());
   // Every line is made (and checked) before the file is touched: a value that cannot be
   // saved leaves an existing file as it was.
   std::vector<std::string> vLines;
@@ -146,6 +194,8 @@ CExpected<bool> CProperties::Save(const CProperties& properties, const std::stri
     vLines.push_back(std::move(expLine.get()));
   }
 
+  auto expLength = detail::CheckPathLength(___ct, __LINE__, path.c_str());
+  if (expLength.isError()) return CExpected<bool>(expLength.error());
   FILE* pFile = std::fopen(path.c_str(), "wb");
   if (nullptr == pFile) return CExpected<bool>(TQ_ERROR("Could not create file"));
   if (vKeys.empty()) {

@@ -102,6 +102,8 @@ CExpected<uint64_t> CPropertyStringIO<T>::fromstring(CProperties& properties, co
   if constexpr (std::is_same_v<T, CBuffer>) {
     if (text.empty()) return CExpected<uint64_t>(TQ_ERROR("Empty buffer"));
     if (text.size() % 2 != 0) return CExpected<uint64_t>(TQ_ERROR("Odd number of hexadecimal digits"));
+    if (text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      return CExpected<uint64_t>(TQ_ERROR("Text is not hexadecimal"));
     CHeapBuffer buffer = CHeapBuffer::FromHex(text.c_str(), text.size(), 0, ___ct, __LINE__);
     if (buffer.isNIL()) return CExpected<uint64_t>(TQ_ERROR("Empty buffer"));
     auto expSet = PSet<CBuffer>(properties, key, buffer);

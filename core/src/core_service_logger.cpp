@@ -81,8 +81,12 @@ struct CCSLogger::Impl {
   std::atomic<uint32_t> paused{1};
   std::atomic<uint32_t> disabled{0};
   std::atomic<int32_t> pending{0};
-  // The record queue: made by the first open, kept until destruction.
-  std::unique_ptr<Queue> records;
+  // The record queue: made by the first open, kept until destruction. The writer thread
+  // runs from construction on, so the queue is published through an atomic pointer.
+  std::atomic<Queue*> records{nullptr};
+  // Set by the writer before it blocks; producers that see it wake the writer.
+  std::atomic<bool> writerAsleep{false};
+  bool wakeSignalled = false;  // under wakeLock
   std::atomic<bool> queueFullReported{false};
 
   std::thread writer;
@@ -113,10 +117,16 @@ struct CCSLogger::Impl {
   // Writes every queued record; the caller is the writer thread, or open/destruction once
   // the writer has ended.
   void drain() {
-    if (!records) return;
+    Queue* queue = records.load(std::memory_order_acquire);
+    if (queue == nullptr) return;
     CLogItem* item = nullptr;
-    while (records->tryPop(item)) {
-      pending.fetch_sub(1);
+    while (queue->tryPop(item)) {
+      // pending drops only once the record is written (see below), so that open() waiting
+      // for it to reach 0 also waits for this thread's use of the blocks and the stream.
+      struct CDone {
+        std::atomic<int32_t>& count;
+        ~CDone() { count.fetch_sub(1); }
+      } done{pending};
       std::lock_guard<std::mutex> guard(outLock);
       if (stream != nullptr && formatter) {
         char* text = reinterpret_cast<char*>(item) + kHEADER_SIZE;
@@ -137,6 +147,8 @@ struct CCSLogger::Impl {
     }
   }
 
+  // The writer blocks until a record is queued, a flush is asked or the logger ends: an idle
+  // process is never woken by it.
   void writerBody() {
     TQ_TRACE_SCOPE("tqcore::CCSLogger::Impl::writerBody");
     CCoreNamedThread named(&___ct, "Logger", CCoreNamedThread::kTYPE_SYSTEM);
@@ -146,9 +158,28 @@ struct CCSLogger::Impl {
       drain();
       if (flushing) flushRequest.store(0);
       std::unique_lock<std::mutex> lock(wakeLock);
-      wake.wait_for(lock, kWriterPeriod, [&] { return stopRequest.load() != 0 || flushRequest.load() != 0; });
+      writerAsleep.store(true);
+      // A record queued after drain() and before writerAsleep was set is seen here: its
+      // producer raised pending first (both sequentially consistent).
+      if (pending.load() > 0 && !wakeSignalled) {
+        writerAsleep.store(false);
+        continue;
+      }
+      wake.wait(lock, [&] { return stopRequest.load() != 0 || flushRequest.load() != 0 || wakeSignalled; });
+      wakeSignalled = false;
+      writerAsleep.store(false);
     }
     running.store(0);
+  }
+
+  // Called by producers after queueing a record.
+  void wakeWriter() {
+    if (!writerAsleep.load()) return;
+    {
+      std::lock_guard<std::mutex> lock(wakeLock);
+      wakeSignalled = true;
+    }
+    wake.notify_one();
   }
 
   // Waits until the writer has taken every queued record; writes them itself when the
@@ -210,6 +241,7 @@ CCSLogger::~CCSLogger() {
   // Records queued before the end are still written.
   m_pImpl->drain();
   m_pImpl->close();
+  delete m_pImpl->records.exchange(nullptr);
   delete m_pImpl;
   m_pImpl = nullptr;
 }
@@ -235,7 +267,14 @@ bool CCSLogger::open(const char* path, uint64_t queueSize, uint64_t messageSize)
   impl.resource = path;
   impl.blockSize = messageSize + kHEADER_SIZE;
   impl.blockCount = 0;
-  if (!impl.records) impl.records = std::make_unique<Impl::Queue>(kRECORD_QUEUE_CELLS);
+  if (impl.records.load(std::memory_order_acquire) == nullptr) {
+    auto* queue = new (std::nothrow) Impl::Queue(kRECORD_QUEUE_CELLS);
+    if (queue == nullptr) {
+      TQ_BUG("nullptr == pRB", "Could not allocate");
+      return false;
+    }
+    impl.records.store(queue, std::memory_order_release);
+  }
   const uint64_t cells = PoolCellCount(queueSize);
   auto* pRB = new (std::nothrow) Impl::Queue(cells);
   if (nullptr == pRB) {
@@ -332,16 +371,19 @@ void CCSLogger::enqueueForLogging(CLogItem* pLogItem) {
     return;
   }
   Impl& impl = *m_pImpl;
-  if (impl.paused.load() != 0 || !impl.records) {
+  Impl::Queue* queue = impl.records.load(std::memory_order_acquire);
+  if (impl.paused.load() != 0 || queue == nullptr) {
     if (impl.pool.load() != nullptr) impl.returnBlock(pLogItem);
     return;
   }
   impl.pending.fetch_add(1);
-  if (!impl.records->tryPush(pLogItem)) {
+  if (!queue->tryPush(pLogItem)) {
     impl.pending.fetch_sub(1);
     if (!impl.queueFullReported.exchange(true)) std::fputs("The logger queue is full !\n", stderr);
     impl.returnBlock(pLogItem);
+    return;
   }
+  impl.wakeWriter();
 }
 
 void CCSLogger::setLevel(uint8_t level) {

@@ -62,6 +62,9 @@ struct CCSMainThreadTaskScheduler::Impl {
     while (stop.load() == 0) {
       {
         std::unique_lock<std::mutex> lock(wakeLock);
+        // Nothing to watch until the main loop runs its first pass: block until then
+        // instead of waking an idle process every period.
+        wake.wait(lock, [&] { return stop.load() != 0 || monitorStarted.load() != 0; });
         if (wake.wait_for(lock, kWatchdogPeriod, [&] { return stop.load() != 0; })) break;
       }
       const uint64_t now = passes.load();
@@ -129,7 +132,13 @@ void CCSMainThreadTaskScheduler::monitor() {
   TQ_TRACE_SCOPE("tqcore::CCSMainThreadTaskScheduler::monitor");
   TQ_SERVICE_NEED_IMPL();
   Impl& impl = *m_pImpl;
-  impl.monitorStarted.store(1);
+  if (impl.monitorStarted.load() == 0) {
+    {
+      std::lock_guard<std::mutex> lock(impl.wakeLock);
+      impl.monitorStarted.store(1);
+    }
+    impl.wake.notify_all();
+  }
 
   // Move the newly accepted tasks behind the scheduled ones.
   Task t_in;

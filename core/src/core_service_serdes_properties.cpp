@@ -14,6 +14,7 @@
 #include "core_abort.h"
 #include "core_buffer_reader.h"
 #include "core_buffer_writer.h"
+#include "core_file_open_impl.h"
 #include "core_property_io.h"
 #include "core_trace.h"
 #include "core_type_system.h"
@@ -85,6 +86,8 @@ static CExpected<uint64_t> WriteStream(const CProperties& set, unsigned char* pD
   std::vector<std::pair<std::string, uint32_t>> list;
   set.keys(list);
   // Widths that do not fit their fields are refused: nothing is ever written modulo its width.
+  auto whole = detail::RefuseEmptyKey(___ct, __LINE__, set, list.size());
+  if (whole.isError()) return whole.error();
   if (list.size() > CCSSerDesProperties::kMAX_PROPERTIES) return TQ_ERROR("Too many properties for one stream");
   uint64_t total = kHeaderSize;
   std::vector<SItem> items;
@@ -156,6 +159,14 @@ static CExpected<uint64_t> WriteStream(const CProperties& set, unsigned char* pD
 namespace detail {
 
 CExpected<uint64_t> PropertyStreamSize(const CProperties& set) { return WriteStream(set, nullptr, 0); }
+
+CExpected<bool> RefuseEmptyKey(const CCoreTrace& scope, unsigned int line, const CProperties& set, uint64_t listed) {
+  if (listed == set.keyCount()) return true;
+  auto type = set.typeFor(std::string());
+  const char* name = type.isError() ? (type.error(), "") : CTypes::PublicTypeForTypeID(type.get());
+  return TQ_ERROR_AT(scope, line,
+                     CError::ErrorFormat("Property with an empty key [] of type %s cannot be saved", name ? name : ""));
+}
 
 CExpected<uint64_t> PropertyStreamWrite(const CProperties& set, void* pDst, uint64_t capacity) {
   TQ_TRACE_SCOPE("tqcore::CCSSerDesProperties::save");
@@ -311,6 +322,8 @@ CCSSerDesProperties::~CCSSerDesProperties() = default;
 CExpected<bool> CCSSerDesProperties::save(const char* path, const CProperties& set) {
   TQ_TRACE_SCOPE("tqcore::CCSSerDesProperties::save");
   if (path == nullptr) return TQ_ERROR("NULL required parameter");
+  auto length = detail::CheckPathLength(___ct, __LINE__, path);
+  if (length.isError()) return length.error();
   auto measured = detail::PropertyStreamSize(set);
   if (measured.isError()) return measured.error();
   std::vector<unsigned char> bytes;
@@ -381,22 +394,10 @@ CExpected<uint64_t> CCSSerDesProperties::load(CProperties& set, CBufferReader& r
 CExpected<bool> CCSSerDesProperties::load(const char* path, CProperties& set) {
   TQ_TRACE_SCOPE("tqcore::CCSSerDesProperties::load");
   if (path == nullptr) return TQ_ERROR("Could not open file");
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return TQ_ERROR("Could not open file");
-  std::vector<unsigned char> bytes;
-  unsigned char chunk[65536];
-  for (;;) {
-    const ssize_t r = ::read(fd, chunk, sizeof(chunk));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) {
-      ::close(fd);
-      return TQ_ERROR("Could not open file");
-    }
-    if (r == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + r);
-  }
-  ::close(fd);
-  auto exp = detail::PropertyStreamRead(set, bytes.data(), bytes.size());
+  // Read by its size, and only a regular file: a FIFO or a device never blocks or grows it.
+  auto bytes = detail::ReadRegularFile(___ct, __LINE__, path);
+  if (bytes.isError()) return bytes.error();
+  auto exp = detail::PropertyStreamRead(set, bytes.get().data(), bytes.get().size());
   if (exp.isError()) return exp.error();
   return true;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -251,6 +252,20 @@ struct CFlowTrackingHandler::Impl {
   uint32_t ordinalCounter = 0;
   std::mutex callbackLock;
   CCoreTrace::TrackingCallback callback;
+  // The tracking thread blocks while the queue is empty: it sets `asleep` before its last
+  // look at the queue, and a producer that sees it set wakes it (fences on both sides).
+  std::mutex wakeLock;
+  std::condition_variable wake;
+  std::atomic<bool> asleep{false};
+  bool signalled = false;  // under wakeLock
+
+  void wakeTracker() {
+    {
+      std::lock_guard<std::mutex> lock(wakeLock);
+      signalled = true;
+    }
+    wake.notify_one();
+  }
 };
 
 CFlowTrackingHandler::CFlowTrackingHandler() : m_pImpl(new Impl) {}
@@ -301,6 +316,8 @@ void CFlowTrackingHandler::enqueue(const CCoreTrace::FlowItem& item) {
   while (!queue->tryPush(item)) {
     if (m_pImpl->stopFlag.load(std::memory_order_relaxed) == 1) return;  // nobody drains any more
   }
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (m_pImpl->asleep.load(std::memory_order_relaxed)) m_pImpl->wakeTracker();
 }
 
 void CFlowTrackingHandler::registerName(const char* text, uint32_t signature) {
@@ -332,6 +349,7 @@ void CFlowTrackingHandler::stop() {
   std::lock_guard<std::mutex> guard(m_pImpl->startLock);
   gFlowReady.store(false, std::memory_order_release);
   m_pImpl->stopFlag.store(1);
+  m_pImpl->wakeTracker();
   if (!m_pImpl->thread.joinable()) return;
   if (m_pImpl->thread.get_id() == std::this_thread::get_id())
     m_pImpl->thread.detach();  // the process ends from the tracking thread itself
@@ -344,9 +362,11 @@ void CFlowTrackingHandler::run() {
   CCoreNamedThread named(&___ct, "FlowTracking", CCoreNamedThread::kTYPE_SYSTEM);
   Impl& impl = *m_pImpl;
   impl.state.store(1);
-  do {
-    CCoreTrace::FlowItem item;
-    while (impl.queue->tryPop(item)) {
+  CCoreTrace::FlowItem item;
+  bool have = false;
+  for (;;) {
+    while (have || impl.queue->tryPop(item)) {
+      have = false;
       const char* text = nullptr;
       {
         std::lock_guard<std::mutex> guard(impl.registryLock);
@@ -356,10 +376,20 @@ void CFlowTrackingHandler::run() {
       std::lock_guard<std::mutex> guard(impl.callbackLock);
       if (impl.callback) impl.callback(text, "", item);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::lock_guard<std::mutex> guard(impl.callbackLock);
-    if (impl.callback) impl.callback(nullptr, nullptr, CCoreTrace::FlowItem());
-  } while (impl.stopFlag.load() != 1);
+    {
+      std::lock_guard<std::mutex> guard(impl.callbackLock);
+      if (impl.callback) impl.callback(nullptr, nullptr, CCoreTrace::FlowItem());
+    }
+    if (impl.stopFlag.load() == 1) break;
+    // Nothing queued: block until a producer or stop() wakes this thread.
+    std::unique_lock<std::mutex> lock(impl.wakeLock);
+    impl.asleep.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    have = impl.queue->tryPop(item);
+    if (!have) impl.wake.wait(lock, [&] { return impl.signalled || impl.stopFlag.load() == 1; });
+    impl.signalled = false;
+    impl.asleep.store(false, std::memory_order_relaxed);
+  }
   impl.state.store(0);
 }
 

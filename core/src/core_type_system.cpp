@@ -38,8 +38,12 @@ struct TypeEntry {
 struct TypeMapBasedOnArray {
   static constexpr uint32_t kMAXTYPES = CTypes::kMAXTYPES;
   TypeEntry entries[kMAXTYPES];
+  // One past the highest id ever registered (zero-initialised like the table). Exit walks
+  // only the entries below it: the rest of the table was never touched and stays untouched.
+  uint32_t usedEnd;
   ~TypeMapBasedOnArray() {
-    for (auto& e : entries) {
+    for (uint32_t id = 0; id < usedEnd && id < kMAXTYPES; ++id) {
+      TypeEntry& e = entries[id];
       std::free(e.pPublic);
       std::free(e.pInternal);
       e.pPublic = e.pInternal = nullptr;
@@ -130,6 +134,7 @@ void CTypes::RegisterType(const char* publicName, const char* internalName, unsi
     e.pPublic = Duplicate(stripped);
     e.pInternal = Duplicate(internal);
     e.uRegistered = 1;
+    if (tid + 1 > gTypeMap.usedEnd) gTypeMap.usedEnd = tid + 1;
     // The CRC is of the name as passed, spaces included.
     e.uTypeCRC = CRC32OfData(publicName, std::strlen(publicName), kTypeCRCSeed);
   }

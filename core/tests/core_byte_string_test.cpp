@@ -44,14 +44,16 @@ TEST(CByteStringConvert, AgreesWithCLibrary) {
 }
 
 TEST(CByteStringConvert, NoDigitIsAnErrorHoldingTheText) {
+  // An empty text says what failed instead of giving an empty message.
   for (const char* text : {"abc", "", "  ", "-", "ff"}) {
     SCOPED_TRACE(text);
+    const char* message = *text ? text : "Empty text is not a number";
     auto i32 = CByteString::CStringToInt32(text, 10);
     ASSERT_TRUE(i32.isError());
-    EXPECT_STREQ(text, i32.error().messageOnly());
+    EXPECT_STREQ(message, i32.error().messageOnly());
     auto u64 = CByteString::CStringToUInt64(text, 10);
     ASSERT_TRUE(u64.isError());
-    EXPECT_STREQ(text, u64.error().messageOnly());
+    EXPECT_STREQ(message, u64.error().messageOnly());
   }
   auto d = CByteString::CStringToReal64("x1.5");
   ASSERT_TRUE(d.isError());

@@ -47,6 +47,14 @@ TEST(CDynamicLibrary, LoadResolveAndClose) {
   EXPECT_EQ("Library needs to be opened first", ErrorOf(lib.symbol("tq_probe_add")));
 }
 
+// dlopen("") would hand out the main program; an empty name loads nothing.
+TEST(CDynamicLibrary, EmptyNameIsAnError) {
+  CDynamicLibrary lib;
+  EXPECT_EQ("Could not load library : Library path cannot be empty", ErrorOf(lib.load("")));
+  EXPECT_FALSE(lib.isValid());
+  EXPECT_EQ("Library needs to be opened first", ErrorOf(lib.symbol("main")));
+}
+
 TEST(CDynamicLibrary, FailedLoadNamesThePathAndTheLoadersReason) {
   CDynamicLibrary lib;
   const std::string missing = tqtest::TempDir() + "/no_such_library.so";

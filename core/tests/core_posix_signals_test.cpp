@@ -1,13 +1,41 @@
 #include <signal.h>
+#include <syslog.h>
 
 #include <atomic>
 #include <chrono>
 #include <csetjmp>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core_posix_signals.h"
 #include "core_posix_syslog.h"
 #include "tq_test.h"
+
+// What the core hands to the system log, caught here: this binary's syslog() takes the place
+// of the C library's for the core library, so the tests see the text that would reach the log.
+namespace {
+std::mutex gSysLogLock;
+std::vector<std::pair<int, std::string>> gSysLogLines;
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void syslog(int priority, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  std::string text(n > 0 ? size_t(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  va_end(args);
+  std::lock_guard<std::mutex> lock(gSysLogLock);
+  gSysLogLines.emplace_back(priority, std::move(text));
+}
 
 namespace {
 
@@ -70,11 +98,22 @@ TEST(CPOSIXSignals, FaultInsideCaptureComesBack) {
 }
 
 TEST(CSysLog, LinesAreTextNotFormats) {
+  {
+    std::lock_guard<std::mutex> lock(gSysLogLock);
+    gSysLogLines.clear();
+  }
   tqcore::CSysLog first("tq-core-tests");
   tqcore::CSysLog second("");
   first.log("probe line %s%s%n");
   second.log("");
   first.log(std::string(5000, 'x'));
+  std::lock_guard<std::mutex> lock(gSysLogLock);
+  ASSERT_EQ(3u, gSysLogLines.size());
+  // Conversion specifications are text: they reach the log as written, and nothing is cut.
+  EXPECT_EQ("probe line %s%s%n", gSysLogLines[0].second);
+  EXPECT_EQ("", gSysLogLines[1].second);
+  EXPECT_EQ(std::string(5000, 'x'), gSysLogLines[2].second);
+  for (const auto& [priority, text] : gSysLogLines) EXPECT_EQ(LOG_USER | LOG_INFO, priority);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(PropertyStringIO, BuffersAsHexadecimalText) {
   struct Case {
     const char* text;
     const char* message;
-  } refused[] = {{"", "Empty buffer"}, {"ABC", "Odd number of hexadecimal digits"}, {"zz", "Empty buffer"}};
+  } refused[] = {{"", "Empty buffer"}, {"ABC", "Odd number of hexadecimal digits"}, {"zz", "Text is not hexadecimal"}};
   for (const auto& c : refused) ExpectRefused("buffer", c.text, c.message);
 }
 
@@ -87,7 +87,7 @@ TEST(PropertyStringIO, RefusedTexts) {
     const char* message;
   } cases[] = {
       {"int32", "abc", "abc"},
-      {"int32", "", ""},
+      {"int32", "", "Empty text is not a number"},
       {"float64", "x1", "x1"},
       {"nope", "1", "property-string-io [k=k;t=nope] not found"},
       {"properties", "1", "property-string-io [k=k;t=properties] not found"},
@@ -175,7 +175,7 @@ TEST(PropertyStringIOVector, ReadWithComma) {
     const char* text;
     const char* message;
   } refused[] = {
-      {"vector<int32>", "[1,,2]", ""},
+      {"vector<int32>", "[1,,2]", "Empty text is not a number"},
       {"vector<int32>", "[ ]", " "},
       {"vector<int32>", " [1]", "Not a vector"},
       {"vector<int32>", "[1] ", "Not a vector"},

@@ -125,7 +125,13 @@ TEST(CoreServiceManager, OneRegistryAcrossASeparatelyBuiltLibrary) {
 
 TEST(CoreServiceManager, ProgramUsingTheServicesExitsCleanlyEveryTime) {
   const std::string log = tqtest::TempDir() + "/probe.log";
-  for (int run = 0; run < 100; ++run) {
+  // A sanitized child runs ten times slower; the sanitizer finds a race in fewer runs.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  constexpr int kRuns = 15;
+#else
+  constexpr int kRuns = 100;
+#endif
+  for (int run = 0; run < kRuns; ++run) {
     auto result = tqtest::RunProcess({tqtest::BinPath("tq_core_services_probe"), "exit", log});
     ASSERT_EQ(0, result.exitCode) << "run " << run << ": " << result.err;
   }

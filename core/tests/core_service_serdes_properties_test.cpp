@@ -116,6 +116,24 @@ std::vector<unsigned char> StreamOf(const CProperties& p) {
   return bytes;
 }
 
+// What the loader accepted must save and load again to the same set: a saved stream is
+// either refused at saving (an empty key) or read back whole. Counts the round trips made.
+void ExpectRoundTrip(const CProperties& loaded, size_t& roundTrips) {
+  auto n = detail::PropertyStreamSize(loaded);
+  if (n.isError()) {
+    EXPECT_NE('\0', n.error().messageOnly()[0]);
+    return;
+  }
+  std::vector<unsigned char> first(n.get());
+  ASSERT_EQ(first.size(), detail::PropertyStreamWrite(loaded, first.data(), first.size()).get());
+  CProperties again;
+  auto r = detail::PropertyStreamRead(again, first.data(), first.size());
+  ASSERT_FALSE(r.isError()) << r.error().messageOnly();
+  EXPECT_EQ(loaded.keyCount(), again.keyCount());
+  EXPECT_EQ(first, StreamOf(again));
+  ++roundTrips;
+}
+
 }  // namespace
 
 TEST(PropertyStreamDamage, ValidStreamOfEveryTypeReadsBackWhole) {
@@ -173,7 +191,7 @@ TEST(PropertyStreamDamage, EveryCutIsNotEnoughData) {
 TEST(PropertyStreamDamage, EveryChangedByteIsAnErrorOrReportedByTheGetters) {
   tqtest::CCapturingConsole console;  // damaged list elements are noted there
   const std::vector<unsigned char> bytes = StreamOf(EveryType());
-  size_t loaded = 0, refused = 0, getterFaults = 0;
+  size_t loaded = 0, refused = 0, getterFaults = 0, roundTrips = 0;
   for (const unsigned char mask : {0xFFu, 0x01u, 0x80u}) {
     for (size_t at = 0; at < bytes.size(); ++at) {
       SCOPED_TRACE("byte " + std::to_string(at) + " xor " + std::to_string(mask));
@@ -188,6 +206,7 @@ TEST(PropertyStreamDamage, EveryChangedByteIsAnErrorOrReportedByTheGetters) {
         } else {
           ++loaded;
           EXPECT_LE(r.get(), d.size());
+          ExpectRoundTrip(out, roundTrips);
         }
         ReadEveryKey(out, 0, getterFaults);
       } catch (const tqtest::CReportException& e) {
@@ -199,4 +218,5 @@ TEST(PropertyStreamDamage, EveryChangedByteIsAnErrorOrReportedByTheGetters) {
   EXPECT_GT(refused, 0u);
   EXPECT_GT(loaded, 0u);
   EXPECT_GT(getterFaults, 0u);
+  EXPECT_GT(roundTrips, 0u);
 }

@@ -158,6 +158,19 @@ TEST(FromString, NumbersAgreeWithCLibrary) {
   EXPECT_STREQ("abc", rd.error().messageOnly());
 }
 
+TEST(FromString, InvalidBasesAreErrors) {
+  for (unsigned base : {1u, 37u, 100u}) {
+    auto r = tqcore::FromString<int>("123", 1, base);
+    ASSERT_TRUE(r.isError()) << base;
+    EXPECT_STREQ("Invalid number base", r.error().messageOnly());
+    auto u = tqcore::FromString<uint64_t>("123", 1, base);
+    ASSERT_TRUE(u.isError()) << base;
+    EXPECT_STREQ("Invalid number base", u.error().messageOnly());
+  }
+  EXPECT_EQ(1371, tqcore::FromString<int>("123", 1, 36u).get());
+  EXPECT_EQ(1, tqcore::FromString<int>("1", 1, 2u).get());
+}
+
 TEST(FromString, BoolStringAndLists) {
   for (const char* t : {"YES", "TRUE", "true", "1"}) EXPECT_TRUE(tqcore::FromString<bool>(t).get()) << t;
   for (const char* t : {"Yes", "True", "yes", "0", "", "YES "}) EXPECT_FALSE(tqcore::FromString<bool>(t).get()) << t;

@@ -167,21 +167,18 @@ class CAxisAlignedBoundingBox<T, 3> {
     for (std::size_t k : high) m_corners[k].m_v[axis] = max;
   }
 
-  // Written without an outer loop over the axes: g++ 12 at -O1 and above dropped the stores
-  // of the looped form into the ranges (its mod/ref analysis misread the induction pointer).
+  // g++ 12 drops the stores of this loop into the ranges unless built with -fno-ipa-modref,
+  // which the core's build adds for every g++ target (see math_aabb_fold_test.cpp).
   void updateRanges() {
-    m_ranges[0] = foldAxis(0);
-    m_ranges[1] = foldAxis(1);
-    m_ranges[2] = foldAxis(2);
-  }
-  Range foldAxis(std::size_t axis) const {
-    T max = std::numeric_limits<T>::lowest();
-    T min = std::numeric_limits<T>::max();
-    for (const auto& c : m_corners) {
-      max = std::fmax(max, c.m_v[axis]);
-      min = std::fmin(min, c.m_v[axis]);
+    for (std::size_t a = 0; a < 3; ++a) {
+      T max = std::numeric_limits<T>::lowest();
+      T min = std::numeric_limits<T>::max();
+      for (const auto& c : m_corners) {
+        max = std::fmax(max, c.m_v[a]);
+        min = std::fmin(min, c.m_v[a]);
+      }
+      m_ranges[a] = Range{max, min};
     }
-    return Range{max, min};
   }
 
   void addPoint(const Point& p, bool withZ) {
