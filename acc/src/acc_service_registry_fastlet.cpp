@@ -3,6 +3,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "acc_impl_check.h"
 #include "core_app.h"
 #include "core_console.h"
 #include "core_registry_inlines.h"
@@ -16,13 +17,7 @@ constexpr uint64_t kKEY_TRACE_USE = 1022;
 constexpr uint64_t kKEY_TRACE_ADD = 1023;
 }  // namespace
 
-#define TQACC_REGISTRY_NEEDS_IMPL(...)                                    \
-  do {                                                                    \
-    if (nullptr == m_pImpl) {                                             \
-      TQ_BUG("nullptr == m_pImpl", "Pointer to implementation is NULL"); \
-      return __VA_ARGS__;                                                 \
-    }                                                                     \
-  } while (0)
+#define TQACC_REGISTRY_NEEDS_IMPL(...) TQACC_NEEDS_IMPL_MSG("Pointer to implementation is NULL", __VA_ARGS__)
 
 struct CCSFastletRegistry::Impl {
   uint32_t m_idNext = 0;
