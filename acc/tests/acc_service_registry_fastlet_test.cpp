@@ -19,6 +19,22 @@ using FnNeg = std::function<int(int)>;
 // Opens the protected lookups the tests need to see ids.
 class CTestRegistry : public tqacc::CCSFastletRegistry {
  public:
+  // The registry leaves fastlets still registered alone at its end (their plug-ins may be gone);
+  // a test owns what it added and gives every one back, name-bound or not.
+  ~CTestRegistry() override {
+    std::vector<uint32_t> ids;
+    enumerate([&ids](const uint32_t& id) {
+      ids.push_back(id);
+      return true;
+    });
+    for (uint32_t id : ids) {
+      tqacc::CAbstractFastlet* p = item(id);
+      if (p == nullptr) continue;
+      if (contains(p->name())) EXPECT_FALSE(removeItemByName(p->name()).isError());
+      EXPECT_FALSE(itemRemove(id).isError());
+      delete p;
+    }
+  }
   using tqacc::CCSFastletRegistry::removeItemByName;
   uint32_t idOf(const std::string& name) const {
     const auto* p = itemByName(name, std::string());

@@ -154,6 +154,9 @@ TEST(CoreLinkManager, BuiltInsExistAndRingsStayUntouched) {
   // Three 64 MiB rings exist in this process (the built-in link and manager, and this one);
   // their pages cost nothing until packets pass.
   CCSCoreLinkManager extra;
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "sanitizer shadow memory dominates the resident size";
+#endif
   std::ifstream in("/proc/self/status");
   std::stringstream text;
   text << in.rdbuf();
