@@ -109,7 +109,7 @@ TEST(CSysLog, LinesAreTextNotFormats) {
   first.log(std::string(5000, 'x'));
   std::lock_guard<std::mutex> lock(gSysLogLock);
   ASSERT_EQ(3u, gSysLogLines.size());
-  // Conversion specifications are text: they reach the log as written, and nothing is cut.
+  // Conversion directives such as "%s" are text: they reach the log as written, and nothing is cut.
   EXPECT_EQ("probe line %s%s%n", gSysLogLines[0].second);
   EXPECT_EQ("", gSysLogLines[1].second);
   EXPECT_EQ(std::string(5000, 'x'), gSysLogLines[2].second);
