@@ -4,6 +4,7 @@
 
 #include "core_abort.h"
 #include "core_error.h"
+#include "core_impl_pointer_check.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("core_ipc_2way_pipe");
@@ -13,14 +14,6 @@ namespace tqcore {
 struct CIpc2WayPipe::Impl {
   bool m_bNIL = true;
 };
-
-#define TQ_PIPE_NEED_IMPL(...)                                        \
-  do {                                                                \
-    if (nullptr == m_pImpl) {                                         \
-      TQ_BUG("nullptr == m_pImpl", "Implementation pointer is NULL"); \
-      return __VA_ARGS__;                                             \
-    }                                                                 \
-  } while (0)
 
 CIpc2WayPipe::CIpc2WayPipe() : m_pImpl(new (std::nothrow) Impl) {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::CIpc2WayPipe");
@@ -43,25 +36,25 @@ CIpc2WayPipe::~CIpc2WayPipe() {
 
 bool CIpc2WayPipe::isNIL() const {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::isNIL");
-  TQ_PIPE_NEED_IMPL(true);
+  TQ_NEED_IMPL_POINTER(true);
   return m_pImpl->m_bNIL;
 }
 
 void CIpc2WayPipe::setNIL(bool bNIL) {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::setNIL");
-  TQ_PIPE_NEED_IMPL();
+  TQ_NEED_IMPL_POINTER();
   m_pImpl->m_bNIL = bNIL;
 }
 
 CExpected<bool> CIpc2WayPipe::create(const std::string& /*strName*/) {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::create");
-  TQ_PIPE_NEED_IMPL(false);
+  TQ_NEED_IMPL_POINTER(false);
   return TQ_ERROR("Not implemented yet");
 }
 
 CExpected<bool> CIpc2WayPipe::attach(const std::string& /*strName*/) {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::attach");
-  TQ_PIPE_NEED_IMPL(false);
+  TQ_NEED_IMPL_POINTER(false);
   return TQ_ERROR("Not implemented yet");
 }
 
@@ -77,58 +70,58 @@ CExpected<CIpc2WayPipe, CError> CIpc2WayPipe::GetPipeForProgram(const std::vecto
 
 bool CIpc2WayPipe::canPush() const {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::canPush");
-  TQ_PIPE_NEED_IMPL(false);
+  TQ_NEED_IMPL_POINTER(false);
   return false;
 }
 
 bool CIpc2WayPipe::canPop() const {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::canPop");
-  TQ_PIPE_NEED_IMPL(false);
+  TQ_NEED_IMPL_POINTER(false);
   return false;
 }
 
 bool CIpc2WayPipe::isConnected() const {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::isConnected");
-  TQ_PIPE_NEED_IMPL(false);
+  TQ_NEED_IMPL_POINTER(false);
   return false;
 }
 
 uint64_t CIpc2WayPipe::itemSize() const {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::itemSize");
-  TQ_PIPE_NEED_IMPL(0);
+  TQ_NEED_IMPL_POINTER(0);
   return 0;
 }
 
 uint64_t CIpc2WayPipe::size() const {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::size");
-  TQ_PIPE_NEED_IMPL(0);
+  TQ_NEED_IMPL_POINTER(0);
   return 0;
 }
 
 void CIpc2WayPipe::push(const void* /*item*/, uint64_t /*size*/) {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::push");
-  TQ_PIPE_NEED_IMPL();
+  TQ_NEED_IMPL_POINTER();
 }
 
 void CIpc2WayPipe::clear() {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::clear");
-  TQ_PIPE_NEED_IMPL();
+  TQ_NEED_IMPL_POINTER();
 }
 
 void CIpc2WayPipe::askForInfo(CProperties& /*properties*/) const {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::askForInfo");
-  TQ_PIPE_NEED_IMPL();
+  TQ_NEED_IMPL_POINTER();
 }
 
 void* CIpc2WayPipe::pop(uint64_t& /*size*/) {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::pop");
-  TQ_PIPE_NEED_IMPL(nullptr);
+  TQ_NEED_IMPL_POINTER(nullptr);
   return nullptr;
 }
 
 const void* CIpc2WayPipe::pop(uint64_t& /*size*/) const {
   TQ_TRACE_SCOPE("tqcore::CIpc2WayPipe::pop");
-  TQ_PIPE_NEED_IMPL(nullptr);
+  TQ_NEED_IMPL_POINTER(nullptr);
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "core_buffer_disk.h"
 #include "core_buffer_writer.h"
 #include "core_error.h"
+#include "core_impl_pointer_check.h"
 #include "core_properties.h"
 #include "core_property_io.h"
 #include "core_service_manager.h"
@@ -130,14 +131,6 @@ struct CIpcRingBuffer::Impl {
   }
 };
 
-#define TQ_RING_NEED_IMPL(...)                                                     \
-  do {                                                                             \
-    if (nullptr == m_pImpl) {                                                      \
-      TQ_BUG("nullptr == m_pImpl", "Implementation pointer is NULL");              \
-      return __VA_ARGS__;                                                          \
-    }                                                                              \
-  } while (0)
-
 CIpcRingBuffer::CIpcRingBuffer(uint64_t szItemSize, uint64_t szItemCount) : m_pImpl(new (std::nothrow) Impl) {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::CIpcRingBuffer");
   if (nullptr == m_pImpl) {
@@ -170,7 +163,7 @@ CIpcRingBuffer::~CIpcRingBuffer() {
 
 CExpected<bool> CIpcRingBuffer::attachForWriting(const std::string& strPath, AttachMode mode) {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::attachForWriting");
-  TQ_RING_NEED_IMPL(false);
+  TQ_NEED_IMPL_POINTER(false);
   if (0 == m_pImpl->m_szItemSize) return TQ_ERROR("Invalid item size");
   if (0 == m_pImpl->m_szItemCount || m_pImpl->m_szItemCount >= kMAX_ITEM_COUNT) return TQ_ERROR("Invalid item count");
   // A ring attached before is left in order, so its peer does not wait for this side.
@@ -232,7 +225,7 @@ CExpected<bool> CIpcRingBuffer::attachForWriting(const std::string& strPath, Att
 
 CExpected<bool> CIpcRingBuffer::attachForReading(const std::string& strPath) {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::attachForReading");
-  TQ_RING_NEED_IMPL(false);
+  TQ_NEED_IMPL_POINTER(false);
   m_pImpl->detach();
   m_pImpl->m_u1RXorTX = 0;
   m_pImpl->m_szItemSize = 0;
@@ -291,7 +284,7 @@ CExpected<bool> CIpcRingBuffer::attachForReading(const std::string& strPath) {
 
 void CIpcRingBuffer::push(const void* item, uint64_t size) {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::push");
-  TQ_RING_NEED_IMPL();
+  TQ_NEED_IMPL_POINTER();
   if (nullptr == item) {
     TQ_BUG("nullptr == item", "Item pointer is NULL");
     return;
@@ -321,7 +314,7 @@ void CIpcRingBuffer::push(const void* item, uint64_t size) {
 
 void* CIpcRingBuffer::pop(uint64_t& size) {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::pop");
-  TQ_RING_NEED_IMPL(nullptr);
+  TQ_NEED_IMPL_POINTER(nullptr);
   if ('T' == m_pImpl->m_u1RXorTX) {
     TQ_BUG("'T' == m_pImpl->m_u1RXorTX", "pop() on TX not allowed");
     return nullptr;
@@ -340,7 +333,7 @@ const void* CIpcRingBuffer::pop(uint64_t& size) const { return const_cast<CIpcRi
 
 bool CIpcRingBuffer::isEmpty() const {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::isEmpty");
-  TQ_RING_NEED_IMPL(true);
+  TQ_NEED_IMPL_POINTER(true);
   const SRingHeader* pHeader = m_pImpl->m_pHeader;
   if (nullptr == pHeader || 0 == (Load(pHeader->uFlags) & kTX_CONNECTED)) return true;
   // A header that no longer fits this ring has nothing to hand out.
@@ -350,7 +343,7 @@ bool CIpcRingBuffer::isEmpty() const {
 
 bool CIpcRingBuffer::isFull() const {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::isFull");
-  TQ_RING_NEED_IMPL(true);
+  TQ_NEED_IMPL_POINTER(true);
   const SRingHeader* pHeader = m_pImpl->m_pHeader;
   if (nullptr == pHeader || 0 == (Load(pHeader->uFlags) & kRX_CONNECTED)) return true;
   if (!m_pImpl->isSane()) return true;
@@ -359,44 +352,44 @@ bool CIpcRingBuffer::isFull() const {
 
 void CIpcRingBuffer::clear() {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::clear");
-  TQ_RING_NEED_IMPL();
+  TQ_NEED_IMPL_POINTER();
   if (!m_pImpl->isSane()) return;
   Exchange(m_pImpl->m_pHeader->uWriteIndex, Load(m_pImpl->m_pHeader->uReadIndex));
 }
 
 bool CIpcRingBuffer::isRxConnected() const {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::isRxConnected");
-  TQ_RING_NEED_IMPL(false);
+  TQ_NEED_IMPL_POINTER(false);
   return m_pImpl->m_pHeader && 0 != (Load(m_pImpl->m_pHeader->uFlags) & kRX_CONNECTED);
 }
 
 bool CIpcRingBuffer::isTxConnected() const {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::isTxConnected");
-  TQ_RING_NEED_IMPL(false);
+  TQ_NEED_IMPL_POINTER(false);
   return m_pImpl->m_pHeader && 0 != (Load(m_pImpl->m_pHeader->uFlags) & kTX_CONNECTED);
 }
 
 uint64_t CIpcRingBuffer::itemSize() const {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::itemSize");
-  TQ_RING_NEED_IMPL(0);
+  TQ_NEED_IMPL_POINTER(0);
   return m_pImpl->m_szItemSize;
 }
 
 uint64_t CIpcRingBuffer::size() const {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::size");
-  TQ_RING_NEED_IMPL(0);
+  TQ_NEED_IMPL_POINTER(0);
   return m_pImpl->m_szItemCount;
 }
 
 void CIpcRingBuffer::shutdown() {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::shutdown");
-  TQ_RING_NEED_IMPL();
+  TQ_NEED_IMPL_POINTER();
   m_pImpl->detach();
 }
 
 void CIpcRingBuffer::askForInfo(CProperties& properties) const {
   TQ_TRACE_SCOPE("tqcore::CIpcRingBuffer::askForInfo");
-  TQ_RING_NEED_IMPL();
+  TQ_NEED_IMPL_POINTER();
   const SRingHeader* pHeader = m_pImpl->m_pHeader;
   if (nullptr == pHeader) return;
   const uint64_t uFlags = Load(pHeader->uFlags);

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core_service_generic_loader.h"
+#include "core_service_logger.h"
+#include "core_service_manager.h"
 #include "support/core_console_capture.h"
 #include "tq_test.h"
 
@@ -248,6 +252,52 @@ TEST_F(LoaderFolder, EnumerateAppendsAndDestructionRunsNoTeardown) {
     EXPECT_EQ("tq_acc_plugin_teardown", modules[1].second.strTeardownSymbol);
   }
   EXPECT_EQ("init a\n", entries());
+}
+
+// The loader's log lines, each at its level.
+TEST_F(LoaderFolder, LogLines) {
+  place("tq_orvantis_en_a.so", "a");
+  place("tq_orvantis_en_b.so", "b");
+  place("tq_orvantis_en_bad.so", "bad");
+  place("tq_orvantis_en_c.so", "a");
+  const std::string logPath = tqtest::TempDir() + "/loader.log";
+  auto& logger = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSLogger>();
+  logger.setDisabled(false);
+  logger.setLevel(tqcore::CCSLogger::kLEVEL_NONE);
+  tqcore::CCSLogger::SetupDefault(logPath.c_str(), 64, 1024);
+  {
+    tqtest::CCapturingConsole console;
+    CCSGenericLoader loader;
+    EXPECT_TRUE(loader.scanPath(m_folder, kPrefixes, kDSO, {"tq_orvantis_en_a.so", "tq_orvantis_en_bad.so"},
+                                {"tq_orvantis_en_b.so"})
+                    .get());
+    EXPECT_TRUE(loader.unloadModule(path("tq_orvantis_en_a.so")).get());
+  }
+  logger.flush();
+  // Entries are a header line and the text indented by two blanks.
+  std::istringstream in(tqtest::ReadFile(logPath));
+  std::map<std::string, std::string> levelOf;
+  std::string header, text;
+  while (std::getline(in, header) && std::getline(in, text)) {
+    const auto close = header.find(']', header.find(']') + 1);
+    const auto open = header.rfind(' ', close);
+    if (text.size() > 2 && close != std::string::npos) levelOf[text.substr(2)] = header.substr(open + 1, close - open - 1);
+  }
+  const std::string a = path("tq_orvantis_en_a.so");
+  const std::pair<std::string, std::string> expected[] = {
+      {"[GENERIC-LOADER]: tq_orvantis_en_b.so excluded.", "NONE"},
+      {"[GENERIC-LOADER]: tq_orvantis_en_c.so not included.", "NONE"},
+      {"Loading module " + a + "...", "NONE"},
+      {"Module " + a + " loaded.", "NONE"},
+      {path("tq_orvantis_en_bad.so") + " is not a valid engine: Could not find symbol \"tq_acc_plugin_teardown\"",
+       "ERROR"},
+      {"Unloading module " + a + "...", "NONE"},
+      {"Module " + a + " unloaded.", "NONE"},
+  };
+  for (const auto& [line, level] : expected) {
+    ASSERT_TRUE(levelOf.count(line)) << line << "\n" << tqtest::ReadFile(logPath);
+    EXPECT_EQ(level, levelOf[line]) << line;
+  }
 }
 
 }  // namespace
