@@ -68,7 +68,13 @@ CCSGenericLoader::CCSGenericLoader() : m_pImpl(new (std::nothrow) Impl) {
 }
 
 // The library objects are left alive on purpose: destroying one would close its library.
+// They are kept in a process-wide list, so that they stay reachable (no leak reports).
 CCSGenericLoader::~CCSGenericLoader() {
+  if (m_pImpl) {
+    static auto* const pKept = new std::vector<CDynamicLibrary*>;
+    for (const auto* pTable : {&m_pImpl->m_mapValidating, &m_pImpl->m_mapLoaded})
+      for (const auto& entry : *pTable) pKept->push_back(entry.second);
+  }
   delete m_pImpl;
   m_pImpl = nullptr;
 }
