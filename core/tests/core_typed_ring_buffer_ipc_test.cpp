@@ -196,6 +196,14 @@ TEST(CIpcRingBuffer, WriterAttachCases) {
   EXPECT_TRUE(again.isFull());
   EXPECT_EQ(1u, Info(again, "RxCanRead"));
 
+  // Attaching to another ring first leaves the old one in order: its reader does not keep
+  // seeing a writer that is gone.
+  CIpcRingBuffer moving(8, 4);
+  ASSERT_TRUE(moving.attachForWriting(RingPath("first.bin"), CIpcRingBuffer::kCREATE_IF_MISSING).get());
+  ASSERT_TRUE(moving.attachForWriting(RingPath("second.bin"), CIpcRingBuffer::kCREATE_IF_MISSING).get());
+  EXPECT_EQ(0x8u | 0x10u, ReadHeader(RingPath("first.bin")).flags);  // left in order, never taken
+  EXPECT_EQ(0x2u | 0x10u, ReadHeader(RingPath("second.bin")).flags);
+
   // clear drops every unread item.
   CIpcRingBuffer reader2(8, 4);
   ASSERT_TRUE(reader2.attachForReading(RingPath("r.bin")).get());
