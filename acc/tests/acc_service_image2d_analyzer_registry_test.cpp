@@ -40,6 +40,13 @@ TEST(AccImage2DAnalyzer, NameAndIdStartEmptyAndCopiesAreDeep) {
   EXPECT_EQ("A-00000001", copy.id());
   tqacc::CImage2DAnalyzer moved(std::move(copy));
   EXPECT_STREQ("STATS", moved.name());
+  // The moved-from analyzer has no state left: using it is a bug report.
+  EXPECT_REPORT_COND((void)copy.name(), "Implementation is NULL", "nullptr == m_pImpl");
+  EXPECT_REPORT_COND((void)copy.id(), "Implementation is NULL", "nullptr == m_pImpl");
+  // Copying into it is a report too; moving into it gives it state again.
+  EXPECT_REPORT_COND(copy = moved, "Implementation is NULL", "nullptr == m_pImpl");
+  copy = std::move(moved);
+  EXPECT_STREQ("STATS", copy.name());
   ASSERT_EQ("", ErrorText(reg.itemRemove("A-00000001")));
   // The registered one and its copies are separate objects.
   EXPECT_EQ(nullptr, reg.item("A-00000001"));
