@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -10,6 +9,7 @@
 #include "core_service_globals.h"
 #include "core_service_manager.h"
 #include "core_service_temporary_file_remover.h"
+#include "support/core_paths.h"
 #include "tq_test.h"
 
 TQ_TRACE_MODULE("core_file_temporary_test");
@@ -17,12 +17,6 @@ TQ_TRACE_MODULE("core_file_temporary_test");
 namespace {
 
 using tqcore::CTemporaryFile;
-namespace fs = std::filesystem;
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 void RemoveScheduled() {
   tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSTemporaryFileRemover>().remove();
@@ -46,10 +40,10 @@ TEST(TemporaryFile, RemoveModes) {
     CTemporaryFile b(later, CTemporaryFile::kREMOVE_AT_EXIT);
     EXPECT_EQ(now, a.filename());
   }
-  EXPECT_FALSE(Exists(now));
-  EXPECT_TRUE(Exists(later));
+  EXPECT_FALSE(tqtest::PathExists(now));
+  EXPECT_TRUE(tqtest::PathExists(later));
   RemoveScheduled();
-  EXPECT_FALSE(Exists(later));
+  EXPECT_FALSE(tqtest::PathExists(later));
 }
 
 TEST(TemporaryFile, CopiesShareTheNameMovesHandItOver) {
@@ -73,9 +67,9 @@ TEST(TemporaryFile, CopiesShareTheNameMovesHandItOver) {
     tqtest::WriteFile(keep, "x");
     CTemporaryFile target(keep, CTemporaryFile::kREMOVE_ON_DESTRUCTION);
     target = CTemporaryFile();
-    EXPECT_TRUE(Exists(keep));
+    EXPECT_TRUE(tqtest::PathExists(keep));
   }
-  EXPECT_FALSE(Exists(path));
+  EXPECT_FALSE(tqtest::PathExists(path));
   RemoveScheduled();
 }
 
@@ -115,32 +109,32 @@ TEST(TemporaryFile, CreateExclusiveRefusesWhatIsThere) {
   auto refused = planted.createExclusive();
   ASSERT_TRUE(refused.isError());
   (void)refused.error();
-  EXPECT_FALSE(Exists(dir + "/target.bin"));
+  EXPECT_FALSE(tqtest::PathExists(dir + "/target.bin"));
   RemoveScheduled();
-  EXPECT_TRUE(Exists(dir + "/planted.bin"));  // a link is never deleted
+  EXPECT_TRUE(tqtest::PathExists(dir + "/planted.bin"));  // a link is never deleted
 }
 
 TEST(TemporaryFile, RemoverDeletesSideFilesAndOnlyRegularFiles) {
   const std::string dir = tqtest::TempDir();
   for (const char* name : {"/x.tgx", "/x.tgx.info", "/y.TGX", "/y.TGX.info", "/real.bin"})
     tqtest::WriteFile(dir + name, "x");
-  fs::create_directories(dir + "/folder");
+  tqtest::MakeFolders(dir + "/folder");
   ASSERT_EQ(0, ::symlink((dir + "/real.bin").c_str(), (dir + "/link.bin").c_str()));
   tqcore::CCSTemporaryFileRemover remover;
   for (const char* name : {"/x.tgx", "/y.TGX", "/x.tgx", "/folder", "/link.bin", "/missing"}) remover.schedule(dir + name);
   remover.schedule("");
   remover.remove();
-  EXPECT_FALSE(Exists(dir + "/x.tgx"));
-  EXPECT_FALSE(Exists(dir + "/x.tgx.info"));
-  EXPECT_FALSE(Exists(dir + "/y.TGX"));
-  EXPECT_TRUE(Exists(dir + "/y.TGX.info"));
-  EXPECT_TRUE(Exists(dir + "/folder"));
-  EXPECT_TRUE(Exists(dir + "/link.bin"));
-  EXPECT_TRUE(Exists(dir + "/real.bin"));
+  EXPECT_FALSE(tqtest::PathExists(dir + "/x.tgx"));
+  EXPECT_FALSE(tqtest::PathExists(dir + "/x.tgx.info"));
+  EXPECT_FALSE(tqtest::PathExists(dir + "/y.TGX"));
+  EXPECT_TRUE(tqtest::PathExists(dir + "/y.TGX.info"));
+  EXPECT_TRUE(tqtest::PathExists(dir + "/folder"));
+  EXPECT_TRUE(tqtest::PathExists(dir + "/link.bin"));
+  EXPECT_TRUE(tqtest::PathExists(dir + "/real.bin"));
   // The list is empty afterwards: a file made again under a removed name stays.
   tqtest::WriteFile(dir + "/x.tgx", "x");
   remover.remove();
-  EXPECT_TRUE(Exists(dir + "/x.tgx"));
+  EXPECT_TRUE(tqtest::PathExists(dir + "/x.tgx"));
 }
 
 }  // namespace

@@ -1,7 +1,4 @@
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "core_service_exchange_store.h"
 #include "core_service_globals.h"
 #include "core_service_manager.h"
+#include "support/core_paths.h"
 #include "tq_test.h"
 
 TQ_TRACE_MODULE("core_service_exchange_store_test");
@@ -21,7 +19,6 @@ namespace {
 
 using tqcore::CCSExchangeStore;
 using tqcore::CProperties;
-namespace fs = std::filesystem;
 
 uint32_t Crc(const std::string& path) {
   return tqcore::CRC32OfData(path.data(), path.size(), CCSExchangeStore::kHANDLE_SEED);
@@ -35,18 +32,14 @@ bool Failed(tqcore::CExpected<T>&& result) {
   return true;
 }
 
-unsigned Mode(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return 0;
-  return st.st_mode & 07777;
-}
+unsigned Mode(const std::string& path) { return tqtest::PermissionBits(path); }
 
 // Every test gets its own working folder, so its store starts on an empty disk.
 class ExchangeStore : public ::testing::Test {
  protected:
   void SetUp() override {
     work = tqtest::TempDir() + "/work";
-    fs::create_directories(work);
+    tqtest::MakeFolders(work);
     tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSGlobals>().set<std::string>("working_dir", work);
     store = std::make_unique<CCSExchangeStore>();
     root = work + "/_EXST_";
@@ -84,7 +77,7 @@ TEST_F(ExchangeStore, RootRegionsAndItemsOnDisk) {
   EXPECT_EQ(Crc(root + "/images/params"), dh);
   EXPECT_EQ(dh, item(rh, "params"));
   EXPECT_STREQ("params", store->dataName(dh));
-  EXPECT_FALSE(fs::exists(root + "/images/params"));
+  EXPECT_FALSE(tqtest::PathExists(root + "/images/params"));
   EXPECT_EQ(rh, store->regionOfData(dh));
 
   CProperties read;
@@ -132,22 +125,19 @@ TEST_F(ExchangeStore, NamesOutsideOneFolderAreRefused) {
     EXPECT_FALSE(store->containsRegion(name));
   }
   // Nothing appeared beside the store's root or inside it but the one region.
-  std::vector<std::string> seen;
-  for (const auto& e : fs::recursive_directory_iterator(work)) seen.push_back(e.path().string());
-  std::sort(seen.begin(), seen.end());
-  EXPECT_EQ((std::vector<std::string>{root, root + "/ok"}), seen);
-  EXPECT_FALSE(fs::exists(tqtest::TempDir() + "/x"));
+  EXPECT_EQ(root + "\n" + root + "/ok\n", tqtest::ListTree(work));
+  EXPECT_FALSE(tqtest::PathExists(tqtest::TempDir() + "/x"));
 }
 
 TEST_F(ExchangeStore, DetectRegistersWhatIsOnDisk) {
-  fs::create_directories(root + "/r1/sub");
-  fs::create_directories(root + "/r2");
+  tqtest::MakeFolders(root + "/r1/sub");
+  tqtest::MakeFolders(root + "/r2");
   tqtest::WriteFile(root + "/r1/a", "");
   tqtest::WriteFile(root + "/r2/b", "");
   tqtest::WriteFile(root + "/loose", "");
   // Names the store refuses are left alone, and the entries after them still count.
   tqtest::WriteFile(root + "/r2/back\\slash", "");
-  fs::create_directories(root + "/bad\\region");
+  tqtest::MakeFolders(root + "/bad\\region");
 
   auto d = store->detect();
   ASSERT_FALSE(d.isError()) << d.error().message();
@@ -199,15 +189,15 @@ TEST_F(ExchangeStore, ResetAndVanishedRegions) {
   EXPECT_EQ(nullptr, store->dataName(unwritten));
 
   EXPECT_TRUE(store->containsRegion("gone"));
-  fs::remove_all(root + "/gone");
+  tqtest::RemoveTree(root + "/gone");
   EXPECT_FALSE(store->containsRegion("gone"));
   EXPECT_EQ(nullptr, store->regionName(rh));
   EXPECT_TRUE(Failed(store->regionHandle("gone")));
   EXPECT_EQ(rh, region("gone"));
-  EXPECT_TRUE(fs::is_directory(root + "/gone"));
+  EXPECT_TRUE(tqtest::IsFolder(root + "/gone"));
 
   // Without the root folder the scan fails; key operations log and go on.
-  fs::remove_all(root);
+  tqtest::RemoveTree(root);
   EXPECT_TRUE(Failed(store->detect()));
   EXPECT_EQ((uint64_t(rh) << 32) | written, store->uniqueKeyForData(written));
   EXPECT_EQ(std::make_pair(rh, written), store->resolveUniqueKey((uint64_t(rh) << 32) | written));
@@ -223,7 +213,7 @@ TEST_F(ExchangeStore, HandleCollisionsAreRefused) {
   auto second = store->regionCreate(n2);
   ASSERT_TRUE(second.isError());
   EXPECT_STREQ("Region handle collision", second.error().messageOnly());
-  EXPECT_FALSE(fs::exists(root + "/" + n2));
+  EXPECT_FALSE(tqtest::PathExists(root + "/" + n2));
   EXPECT_STREQ(n1.c_str(), store->regionName(rh));
 
   const uint32_t dh = item(rh, n1);
@@ -232,7 +222,7 @@ TEST_F(ExchangeStore, HandleCollisionsAreRefused) {
   EXPECT_STREQ("Data handle collision", clash.error().messageOnly());
   EXPECT_STREQ(n1.c_str(), store->dataName(dh));
   // A scan meeting the colliding folder ends with the refusal; what it found before stays.
-  fs::create_directories(root + "/" + n2);
+  tqtest::MakeFolders(root + "/" + n2);
   auto scanned = store->detect();
   ASSERT_TRUE(scanned.isError());
   EXPECT_STREQ("Region handle collision", scanned.error().messageOnly());

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "core_service_os.h"
 #include "core_service_serdes_properties.h"
 #include "core_service_temporary_file_remover.h"
+#include "support/core_paths.h"
 #include "tq_test.h"
 
 extern char** environ;
@@ -28,12 +28,6 @@ namespace {
 using tqcore::CCSExchangeStore;
 using tqcore::CCSTemporaryFileRemover;
 using tqcore::CProperties;
-namespace fs = std::filesystem;
-
-bool Exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 // The id of a process that has ended (a child started and reaped here).
 pid_t EndedProcessId() {
@@ -51,7 +45,7 @@ class TemporaryFileRemover : public ::testing::Test {
  protected:
   void SetUp() override {
     work = tqtest::TempDir() + "/work";
-    fs::create_directories(work);
+    tqtest::MakeFolders(work);
     manager().service<tqcore::CCSGlobals>().set<std::string>("working_dir", work);
     store = std::make_unique<CCSExchangeStore>();
     ASSERT_FALSE(manager().registerService(*store).isError());
@@ -88,7 +82,7 @@ TEST_F(TemporaryFileRemover, ScheduleRecordsEveryPathInTheStore) {
   remover.schedule(b);
   remover.schedule(a);
   const std::string record = records + "/" + std::to_string(::getpid());
-  ASSERT_TRUE(Exists(record));
+  ASSERT_TRUE(tqtest::PathExists(record));
   CProperties set;
   ASSERT_FALSE(manager().service<tqcore::CCSSerDesProperties>().load(record.c_str(), set).isError());
   std::vector<std::pair<std::string, uint32_t>> keys;
@@ -98,22 +92,22 @@ TEST_F(TemporaryFileRemover, ScheduleRecordsEveryPathInTheStore) {
   EXPECT_EQ(b, keys[1].first);
   EXPECT_EQ("", tqcore::PGet<std::string>(set, a, "?"));
   remover.remove();
-  EXPECT_FALSE(Exists(a));
-  EXPECT_FALSE(Exists(b));
+  EXPECT_FALSE(tqtest::PathExists(a));
+  EXPECT_FALSE(tqtest::PathExists(b));
   // The process's own record stays while it runs.
-  EXPECT_TRUE(Exists(record));
+  EXPECT_TRUE(tqtest::PathExists(record));
 }
 
 TEST_F(TemporaryFileRemover, RefusedWritesStillLeaveTheFileToRemove) {
   CCSTemporaryFileRemover remover;
   remover.setWriteRetries(3, std::chrono::milliseconds(1));
   // A folder where the record file belongs makes every write fail.
-  fs::create_directories(records + "/" + std::to_string(::getpid()) + "/blocker");
+  tqtest::MakeFolders(records + "/" + std::to_string(::getpid()) + "/blocker");
   const std::string a = file("a.bin");
   remover.schedule(a);
-  EXPECT_TRUE(Exists(a));
+  EXPECT_TRUE(tqtest::PathExists(a));
   remover.remove();
-  EXPECT_FALSE(Exists(a));
+  EXPECT_FALSE(tqtest::PathExists(a));
 }
 
 TEST_F(TemporaryFileRemover, EndedProcessRecordsAreTakenWithinTheTemporaryFolders) {
@@ -131,21 +125,21 @@ TEST_F(TemporaryFileRemover, EndedProcessRecordsAreTakenWithinTheTemporaryFolder
 
   CCSTemporaryFileRemover remover;
   remover.remove();
-  EXPECT_FALSE(Exists(inside));
-  EXPECT_FALSE(Exists(info));
-  EXPECT_TRUE(Exists(outside));
-  EXPECT_TRUE(Exists(work + "/link.bin"));
-  EXPECT_TRUE(Exists(runningFile));
+  EXPECT_FALSE(tqtest::PathExists(inside));
+  EXPECT_FALSE(tqtest::PathExists(info));
+  EXPECT_TRUE(tqtest::PathExists(outside));
+  EXPECT_TRUE(tqtest::PathExists(work + "/link.bin"));
+  EXPECT_TRUE(tqtest::PathExists(runningFile));
   // Files were left, so the ended process's record stays.
-  EXPECT_TRUE(Exists(records + "/" + std::to_string(ended)));
+  EXPECT_TRUE(tqtest::PathExists(records + "/" + std::to_string(ended)));
 
   // A record whose files are all gone is deleted.
   const pid_t another = EndedProcessId();
   const std::string last = file("last.bin");
   plantRecord(another, {last, work + "/never-made.bin"});
   remover.remove();
-  EXPECT_FALSE(Exists(last));
-  EXPECT_FALSE(Exists(records + "/" + std::to_string(another)));
+  EXPECT_FALSE(tqtest::PathExists(last));
+  EXPECT_FALSE(tqtest::PathExists(records + "/" + std::to_string(another)));
 }
 
 TEST_F(TemporaryFileRemover, AnotherProcessRemovesTheFilesOfAnEndedOne) {
@@ -159,11 +153,11 @@ TEST_F(TemporaryFileRemover, AnotherProcessRemovesTheFilesOfAnEndedOne) {
 
   auto b = tqtest::RunProcess({probe, "temp-remove", work});
   ASSERT_EQ(0, b.exitCode) << b.err;
-  EXPECT_FALSE(Exists(fromA));
-  EXPECT_TRUE(Exists(fromC));
-  EXPECT_TRUE(Exists(records + "/" + std::to_string(::getpid())));
+  EXPECT_FALSE(tqtest::PathExists(fromA));
+  EXPECT_TRUE(tqtest::PathExists(fromC));
+  EXPECT_TRUE(tqtest::PathExists(records + "/" + std::to_string(::getpid())));
   manager().service<CCSTemporaryFileRemover>().remove();
-  EXPECT_FALSE(Exists(fromC));
+  EXPECT_FALSE(tqtest::PathExists(fromC));
 }
 
 TEST(TemporaryFileRemoverAlone, WorksWithoutAStore) {
@@ -173,7 +167,7 @@ TEST(TemporaryFileRemoverAlone, WorksWithoutAStore) {
   CCSTemporaryFileRemover remover;
   EXPECT_NO_REPORT(remover.schedule(path));
   EXPECT_NO_REPORT(remover.remove());
-  EXPECT_FALSE(Exists(path));
+  EXPECT_FALSE(tqtest::PathExists(path));
 }
 
 }  // namespace
