@@ -68,6 +68,29 @@ struct CCSExchangeStore::Impl {
     return root + "/" + region + "/" + data;
   }
 
+  // The name a table holds for a handle, or null; handle 0 is a caller's bug.
+  const char* nameOf(const CCoreTrace& ct, unsigned line, const char* condition,
+                     const std::unordered_map<uint32_t, std::string>& names, uint32_t id) const {
+    if (0 == id) {
+      CAbort::GetInstance().bug(condition, "Invalid handle", line, ct.modName(), ct.funName() ? ct.funName() : "");
+      return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = names.find(id);
+    return it == names.end() ? nullptr : it->second.c_str();
+  }
+
+  // Runs one file operation of the serialiser on an item's file, under the lock; 0 on success.
+  template <typename Operation>
+  CExpected<uint64_t> transfer(const CCoreTrace& ___ct, uint32_t data, const Operation& operation) {
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = m_mapDatH2P.find(data);
+    if (it == m_mapDatH2P.end()) return TQ_ERROR("No data");
+    CExpected<bool> done = operation(CCoreServiceManager::GetInstance().service<CCSSerDesProperties>(), it->second.c_str());
+    if (done.isError()) return done.error();
+    return uint64_t{0};
+  }
+
   // Lists folder; at the top level every sub-folder becomes a region (folderAction) and is
   // scanned one level down, where every entry becomes an item (entryAction).
   CExpected<bool> scan(const std::string& folder, const std::string& relative, bool topLevel,
@@ -241,13 +264,7 @@ bool CCSExchangeStore::containsRegion(const std::string& name) const {
 const char* CCSExchangeStore::regionName(const uint32_t& id) const {
   TQ_TRACE_SCOPE("tqcore::CCSExchangeStore::regionName");
   TQ_SERVICE_NEED_IMPL(nullptr);
-  if (kINVALID_REGION_HANDLE == id) {
-    TQ_BUG("kINVALID_REGION_HANDLE == id", "Invalid handle");
-    return nullptr;
-  }
-  std::lock_guard<std::mutex> guard(m_pImpl->lock);
-  auto it = m_pImpl->m_mapRegH2N.find(id);
-  return it == m_pImpl->m_mapRegH2N.end() ? nullptr : it->second.c_str();
+  return m_pImpl->nameOf(___ct, __LINE__, "kINVALID_REGION_HANDLE == id", m_pImpl->m_mapRegH2N, id);
 }
 
 CExpected<uint32_t> CCSExchangeStore::regionHandle(const std::string& name) const {
@@ -293,13 +310,7 @@ bool CCSExchangeStore::containsData(const std::string&) const { return false; }
 const char* CCSExchangeStore::dataName(const uint32_t& id) const {
   TQ_TRACE_SCOPE("tqcore::CCSExchangeStore::dataName");
   TQ_SERVICE_NEED_IMPL(nullptr);
-  if (kINVALID_DATA_HANDLE == id) {
-    TQ_BUG("kINVALID_DATA_HANDLE == id", "Invalid handle");
-    return nullptr;
-  }
-  std::lock_guard<std::mutex> guard(m_pImpl->lock);
-  auto it = m_pImpl->m_mapDatH2N.find(id);
-  return it == m_pImpl->m_mapDatH2N.end() ? nullptr : it->second.c_str();
+  return m_pImpl->nameOf(___ct, __LINE__, "kINVALID_DATA_HANDLE == id", m_pImpl->m_mapDatH2N, id);
 }
 
 uint64_t CCSExchangeStore::uniqueKeyForData(const uint32_t& id) {
@@ -355,25 +366,17 @@ CExpected<uint64_t> CCSExchangeStore::dataFlush(const uint32_t&) {
 CExpected<uint64_t> CCSExchangeStore::propertiesWrite(const uint32_t& data, const CProperties& set) {
   TQ_TRACE_SCOPE("tqcore::CCSExchangeStore::propertiesWrite");
   TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
-  std::lock_guard<std::mutex> guard(m_pImpl->lock);
-  auto it = m_pImpl->m_mapDatH2P.find(data);
-  if (it == m_pImpl->m_mapDatH2P.end()) return TQ_ERROR("No data");
-  CExpected<bool> saved =
-      CCoreServiceManager::GetInstance().service<CCSSerDesProperties>().save(it->second.c_str(), set);
-  if (saved.isError()) return saved.error();
-  return uint64_t{0};
+  return m_pImpl->transfer(___ct, data, [&](CCSSerDesProperties& serdes, const char* path) {
+    return serdes.save(path, set);
+  });
 }
 
 CExpected<uint64_t> CCSExchangeStore::propertiesRead(const uint32_t& data, CProperties& set) {
   TQ_TRACE_SCOPE("tqcore::CCSExchangeStore::propertiesRead");
   TQ_SERVICE_NEED_IMPL(TQ_ERROR("Implementation is NULL"));
-  std::lock_guard<std::mutex> guard(m_pImpl->lock);
-  auto it = m_pImpl->m_mapDatH2P.find(data);
-  if (it == m_pImpl->m_mapDatH2P.end()) return TQ_ERROR("No data");
-  CExpected<bool> loaded =
-      CCoreServiceManager::GetInstance().service<CCSSerDesProperties>().load(it->second.c_str(), set);
-  if (loaded.isError()) return loaded.error();
-  return uint64_t{0};
+  return m_pImpl->transfer(___ct, data, [&](CCSSerDesProperties& serdes, const char* path) {
+    return serdes.load(path, set);
+  });
 }
 
 CExpected<bool> CCSExchangeStore::exchangeItemCreatorRegister(const std::string& type, const Creator& creator) {
