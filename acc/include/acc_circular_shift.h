@@ -5,11 +5,8 @@
 #include <cstdint>
 
 #include "acc_export.h"
+#include "core_buffer_reader.h"
 #include "math_vec_inlines.h"
-
-namespace tqcore {
-class CBuffer;
-}
 
 namespace tqacc {
 
@@ -35,6 +32,10 @@ class TQACC_API CShift {
   double m_fH;
   tqcore::CBuffer& m_bufW;
   tqcore::CBuffer& m_bufH;
+  // Bound once (a reader checks its buffer when it is made): a lookup then costs two bounds
+  // checks and two reads.
+  tqcore::CUnsafeBufferReader m_readW;
+  tqcore::CUnsafeBufferReader m_readH;
 };
 
 }  // namespace tqacc

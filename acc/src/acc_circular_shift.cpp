@@ -43,19 +43,24 @@ void FillTable(const tqcore::CCoreTrace& scope, tqcore::CBuffer& table, double f
   }
 }
 
-// Entry at index of a table through a checked read; a failed read is reported and gives 0.
-uint64_t ReadEntry(const tqcore::CBuffer& table, uint64_t index, const char* condition) {
-  const uint64_t offset = index * kENTRY;
-  const tqcore::CUnsafeBufferReader fast(table);
-  if (index < (UINT64_MAX / kENTRY) && offset + kENTRY <= table.countInBytes()) {
-    const unsigned char* p = fast.unsafeBytePtrAt(offset);
-    if (nullptr != p) {
+// Entry at index of a table: a whole 8-byte entry inside the content, else the checked
+// reader's error is reported and the result is 0.
+uint64_t ReadEntry(const tqcore::CUnsafeBufferReader& fast, const tqcore::CBuffer& table, uint64_t index,
+                   const char* condition) {
+  if (index < UINT64_MAX / kENTRY && index * kENTRY + kENTRY <= table.countInBytes()) [[likely]] {
+    const unsigned char* p = fast.unsafeBytePtrAt(index * kENTRY);
+    if (nullptr != p) [[likely]] {
       int64_t value;
       std::memcpy(&value, p, kENTRY);
       return static_cast<uint64_t>(value);
     }
   }
   TQ_TRACE_SCOPE("tqacc::CShift::operator()");
+  if (table.isNIL()) {
+    ::tqcore::CAbort::GetInstance().bug(condition, "Cannot read from NIL buffer", __LINE__, ___ct.modName(),
+                                        ___ct.funName() ? ___ct.funName() : "");
+    return 0;
+  }
   tqcore::CTypedBufferReader<int64_t> reader(table);
   auto exp = reader.elementAt(index);
   if (exp.isError()) {
@@ -79,7 +84,9 @@ CShift::CShift(int64_t shiftX, int64_t shiftY, uint64_t w, uint64_t h, tqcore::C
       m_fW(static_cast<double>(w)),
       m_fH(static_cast<double>(h)),
       m_bufW(xTable),
-      m_bufH(yTable) {
+      m_bufH(yTable),
+      m_readW(xTable.isNIL() ? tqcore::CUnsafeBufferReader() : tqcore::CUnsafeBufferReader(xTable)),
+      m_readH(yTable.isNIL() ? tqcore::CUnsafeBufferReader() : tqcore::CUnsafeBufferReader(yTable)) {
   TQ_TRACE_SCOPE("tqacc::CShift::CShift");
   if (m_fW > static_cast<double>(m_bufW.capacityInBytes() / kENTRY))
     TQ_BUG("m_fW > wW.capacityInItems()", "Error. The input array for x indexes is not big enough to contain the result.");
@@ -92,7 +99,8 @@ CShift::CShift(int64_t shiftX, int64_t shiftY, uint64_t w, uint64_t h, tqcore::C
 CShift::~CShift() = default;
 
 tqmath::Vec<uint64_t, 2> CShift::operator()(const tqmath::Vec<uint64_t, 2>& position) const {
-  return {ReadEntry(m_bufW, position.m_v[0], "expW.isError()"), ReadEntry(m_bufH, position.m_v[1], "expH.isError()")};
+  return {ReadEntry(m_readW, m_bufW, position.m_v[0], "expW.isError()"),
+          ReadEntry(m_readH, m_bufH, position.m_v[1], "expH.isError()")};
 }
 
 }  // namespace tqacc
