@@ -142,6 +142,21 @@ TEST(AccCircularShift, TableCapacity) {
     EXPECT_EQ((std::vector<int64_t>{0, 1}), Entries(y));
     tqtest::ClearReports();
   }
+  {
+    // A read-only table is refused, never written through.
+    const int64_t fixed[2] = {7, 7};
+    auto x = tqcore::CBuffer::AssumeInside(fixed, sizeof fixed, sizeof fixed);
+    auto y = Table(8);
+    tqtest::CReturningHandler returning;
+    tqtest::ClearReports();
+    CShift shift(1, 0, 2, 1, x, y);
+    ASSERT_EQ(1u, tqtest::Reports().size());
+    EXPECT_EQ("expW.isError()", tqtest::Reports()[0].condition);
+    EXPECT_NE(std::string::npos, tqtest::Reports()[0].message.find("E=Bound buffer is read-only"));
+    EXPECT_EQ(7, fixed[0]);
+    EXPECT_EQ((std::vector<int64_t>{0}), Entries(y));
+    tqtest::ClearReports();
+  }
 }
 
 TEST(AccCircularShift, Lookups) {
