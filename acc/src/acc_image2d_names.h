@@ -13,6 +13,7 @@
 #include "core_expected.h"
 #include "core_file_writer.h"
 #include "core_text_auto.h"
+#include "core_abort.h"
 #include "core_trace.h"
 
 namespace tqacc::detail {
@@ -38,6 +39,16 @@ inline bool LastPartIs(const char* name, const char* lower, const char* upper) {
   const std::vector<std::string> parts = CutAt(name, '.');
   if (parts.size() < 2) return false;
   return parts.back() == lower || parts.back() == upper;
+}
+
+// The file handlers' name checks: a null name is a bug report with the given message.
+inline bool NameGiven(const char* pStrFN, const char* message, const tqcore::CCoreTrace& ___ct) {
+  if (nullptr != pStrFN) return true;
+  TQ_BUG("nullptr == pStrFN", message);
+  return false;
+}
+inline bool SupportedName(const char* pStrFN, const char* lower, const char* upper, const tqcore::CCoreTrace& ___ct) {
+  return NameGiven(pStrFN, "Filename is NULL", ___ct) && LastPartIs(pStrFN, lower, upper);
 }
 
 // The name cut at its dots into parts (entries reset first); names that do not fit the parts

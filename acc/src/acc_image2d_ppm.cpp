@@ -82,10 +82,7 @@ tqcore::CExpected<bool> CImage2DSavePPM(const char* fileName, const CImage2D& im
 
 CI2DHandlerPPM* CI2DHandlerPPM::Create(const char* pStrFN, const CImage2DOptions& options) {
   TQ_TRACE_SCOPE("tqacc::CI2DHandlerPPM::Create");
-  if (nullptr == pStrFN) {
-    TQ_BUG("nullptr == pStrFN", "Filename cannot be NULL");
-    return nullptr;
-  }
+  if (!detail::NameGiven(pStrFN, "Filename cannot be NULL", ___ct)) return nullptr;
   return new (std::nothrow) CI2DHandlerPPM(pStrFN, options);
 }
 
@@ -165,11 +162,7 @@ std::string CI2DHandlerPPM::type() const { return "PPM_MappedFile"; }
 
 bool CI2DHandlerPPM::isSupported(const char* pStrFN) const {
   TQ_TRACE_SCOPE("tqacc::CI2DHandlerPPM::isSupported");
-  if (nullptr == pStrFN) {
-    TQ_BUG("nullptr == pStrFN", "Filename is NULL");
-    return false;
-  }
-  return detail::LastPartIs(pStrFN, "ppm", "PPM");
+  return detail::SupportedName(pStrFN, "ppm", "PPM", ___ct);
 }
 
 CImage2DHandler* CI2DHandlerPPM::create(const char* fileName, const CImage2DOptions& options) {

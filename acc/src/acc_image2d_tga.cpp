@@ -90,10 +90,7 @@ tqcore::CExpected<bool> CImage2DSaveTGA(const char* fileName, const CImage2D& im
 
 CI2DHandlerTGA* CI2DHandlerTGA::Create(const char* pStrFN, const CImage2DOptions& options) {
   TQ_TRACE_SCOPE("tqacc::CI2DHandlerTGA::Create");
-  if (nullptr == pStrFN) {
-    TQ_BUG("nullptr == pStrFN", "Filename cannot be NULL");
-    return nullptr;
-  }
+  if (!detail::NameGiven(pStrFN, "Filename cannot be NULL", ___ct)) return nullptr;
   return new (std::nothrow) CI2DHandlerTGA(pStrFN, options);
 }
 
@@ -130,11 +127,7 @@ std::string CI2DHandlerTGA::type() const { return "TGA_MappedFile"; }
 
 bool CI2DHandlerTGA::isSupported(const char* pStrFN) const {
   TQ_TRACE_SCOPE("tqacc::CI2DHandlerTGA::isSupported");
-  if (nullptr == pStrFN) {
-    TQ_BUG("nullptr == pStrFN", "Filename is NULL");
-    return false;
-  }
-  return detail::LastPartIs(pStrFN, "tga", "TGA");
+  return detail::SupportedName(pStrFN, "tga", "TGA", ___ct);
 }
 
 CImage2DHandler* CI2DHandlerTGA::create(const char* fileName, const CImage2DOptions& options) {

@@ -150,10 +150,7 @@ tqcore::CExpected<bool> CImage2DSaveTGX(const char* fileName, const CImage2D& im
 CI2DHandlerTGX* CI2DHandlerTGX::Create(const char* pStrFN, const CImage2DOptions& options,
                                        tqcore::CProperties& properties) {
   TQ_TRACE_SCOPE("tqacc::CI2DHandlerTGX::Create");
-  if (nullptr == pStrFN) {
-    TQ_BUG("nullptr == pStrFN", "Filename cannot be NULL");
-    return nullptr;
-  }
+  if (!detail::NameGiven(pStrFN, "Filename cannot be NULL", ___ct)) return nullptr;
   return new (std::nothrow) CI2DHandlerTGX(pStrFN, options, properties);
 }
 
@@ -276,11 +273,7 @@ std::string CI2DHandlerTGX::type() const { return "TGX_MappedFile"; }
 
 bool CI2DHandlerTGX::isSupported(const char* pStrFN) const {
   TQ_TRACE_SCOPE("tqacc::CI2DHandlerTGX::isSupported");
-  if (nullptr == pStrFN) {
-    TQ_BUG("nullptr == pStrFN", "Filename is NULL");
-    return false;
-  }
-  return detail::LastPartIs(pStrFN, "tgx", "TGX");
+  return detail::SupportedName(pStrFN, "tgx", "TGX", ___ct);
 }
 
 CImage2DHandler* CI2DHandlerTGX::create(const char* fileName, const CImage2DOptions& options) {

@@ -49,17 +49,22 @@ std::vector<std::string> Damaged(const std::string& good) {
   return out;
 }
 
-TEST(AccImage2DFuzz, DamagedPPMFiles) {
-  const std::string good = std::string("P6\n2 2\n255\n") + std::string(12, '\x55');
+// Loads every damaged form of a file; some must still load.
+void LoadEveryDamagedForm(const std::string& good, const std::string& extension) {
   uint64_t checksum = 0;
   int loaded = 0;
   int i = 0;
   for (const std::string& bad : Damaged(good)) {
-    const std::string path = tqtest::TempDir() + "/f" + std::to_string(i++) + ".ppm";
+    const std::string path = tqtest::TempDir() + "/f" + std::to_string(i++) + "." + extension;
     tqtest::WriteFile(path, bad);
     loaded += LoadAndTouch(path, checksum);
   }
   EXPECT_GT(loaded, 0);
+}
+
+TEST(AccImage2DFuzz, DamagedPPMFiles) {
+  const std::string good = std::string("P6\n2 2\n255\n") + std::string(12, '\x55');
+  LoadEveryDamagedForm(good, "ppm");
 }
 
 TEST(AccImage2DFuzz, DamagedTGAFiles) {
@@ -70,15 +75,7 @@ TEST(AccImage2DFuzz, DamagedTGAFiles) {
   h.uPixelDepth = 32;
   h.uImageDescriptor = 0x28;
   const std::string good = std::string(reinterpret_cast<const char*>(&h), sizeof(h)) + std::string(16, '\x33');
-  uint64_t checksum = 0;
-  int loaded = 0;
-  int i = 0;
-  for (const std::string& bad : Damaged(good)) {
-    const std::string path = tqtest::TempDir() + "/f" + std::to_string(i++) + ".tga";
-    tqtest::WriteFile(path, bad);
-    loaded += LoadAndTouch(path, checksum);
-  }
-  EXPECT_GT(loaded, 0);
+  LoadEveryDamagedForm(good, "tga");
 }
 
 TEST(AccImage2DFuzz, DamagedTGXFiles) {
