@@ -66,6 +66,9 @@ class TQACC_API CImage2D : public tqcore::CExchangeItem {
   static constexpr uint32_t kINVALID_ID = 0;
 
   CImage2D();
+  // A copy of the image registered under id in the image registry (CCSImage2DRegistry); NIL
+  // when the registry does not hold the id.
+  explicit CImage2D(const unsigned int& id);
   CImage2D(const CImage2D& other);
   CImage2D(CImage2D&& other) noexcept;
   CImage2D& operator=(const CImage2D& other);

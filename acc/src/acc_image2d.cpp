@@ -5,10 +5,12 @@
 #include "acc_image2d_creator.h"
 #include "acc_image2d_handler.h"
 #include "acc_image2d_loader.h"
+#include "acc_service_registry_image2d.h"
 #include "core_abort.h"
 #include "core_format.h"
 #include "core_properties.h"
 #include "core_property_io.h"
+#include "core_service_manager.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("acc_image2d");
@@ -94,6 +96,12 @@ CImage2D::CImage2D(CImage2DHandler* pHandler) {
   (void)tqcore::PSet<uint64_t>(pro, "gcp_id", 0);
   (void)tqcore::PSet<std::string>(pro, "scale", "LINEAR");
   (void)tqcore::PSet<uint8_t>(pro, "hasNilPixel", 0);
+}
+
+CImage2D::CImage2D(const unsigned int& id) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::CImage2D");
+  auto& registry = tqcore::CCoreServiceManager::GetInstance().service<CCSImage2DRegistry>();
+  if (registry.contains(id)) *this = registry.item(id);
 }
 
 CImage2D::CImage2D(const CImage2D& other) : tqcore::CExchangeItem() { *this = other; }

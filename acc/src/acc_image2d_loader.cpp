@@ -15,6 +15,7 @@
 #include "acc_image2d_tgx.h"
 #include "acc_image2d_writer.h"
 #include "acc_service_registry_fastlet.h"
+#include "acc_service_registry_image2d_handler.h"
 #include "core_app.h"
 #include "core_format.h"
 #include "core_properties.h"
@@ -99,11 +100,32 @@ std::string ExternalID(const char* prefix, const char* word) {
   return id;
 }
 
-// The handler registry's last fallback for a format no fastlet serves: none is consulted while
-// no handler registry is available.
-CImage2DHandler* HandlerForFormat(const char* format) {
-  (void)format;
-  return nullptr;
+std::string Cased(const char* word, int (*convert)(int)) {
+  std::string out(word);
+  std::transform(out.begin(), out.end(), out.begin(), [convert](unsigned char c) { return char(convert(c)); });
+  return out;
+}
+
+// The last fallback for a format that no fastlet serves: the first registered handler that
+// supports the word in lower case, or else in upper case.
+CImage2DHandler* HandlerForFormat(const char* format, const tqcore::CCoreTrace& ___ct) {
+  auto& registry = tqcore::CCoreServiceManager::GetInstance().service<CCSImage2DHandlerRegistry>();
+  const std::string lower = Cased(format, ::tolower);
+  const std::string upper = Cased(format, ::toupper);
+  CImage2DHandler* pFound = nullptr;
+  registry.enumerate([&](const uint32_t& id) {
+    CImage2DHandler* pItem = registry.item(id);
+    if (nullptr == pItem) {
+      TQ_BUG("nullptr == pItem", "Pointer to handler in registry cannot be NULL");
+      return true;
+    }
+    if (pItem->isSupported(lower.c_str()) || pItem->isSupported(upper.c_str())) {
+      pFound = pItem;
+      return false;
+    }
+    return true;
+  });
+  return pFound;
 }
 
 void WriteLoadProperties(CImage2D& image, const char* fileName, const char* format) {
@@ -183,7 +205,7 @@ tqcore::CExpected<CImage2D> CImage2DLoader::Load(const char* fileName, const cha
     if (fastlets.contains(id)) {
       image = fastlets.__fastlet<Image2DLoaderFastlet>(id, ___ct)(fileName, options);
     } else {
-      CImage2DHandler* pHandler = HandlerForFormat(format);
+      CImage2DHandler* pHandler = HandlerForFormat(format, ___ct);
       if (nullptr == pHandler) {
         ___ct.logE(nullptr, "[IMAGELOADER]: Format not supported [%s].", format);
         char message[1024];

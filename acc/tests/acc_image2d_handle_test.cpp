@@ -6,6 +6,7 @@
 #include "acc_image2d.h"
 #include "acc_image2d_handler.h"
 #include "acc_image2d_support.h"
+#include "acc_service_registry_image2d.h"
 #include "core_properties.h"
 #include "core_property_io.h"
 #include "core_service_configuration.h"
@@ -243,6 +244,22 @@ TEST(AccImage2D, PetitionerOfARamImage) {
   EXPECT_EQ(std::make_tuple(std::string(tqcore::CCoreTrace::fileName()), std::string("PetitionerOfARamImage"),
                             std::string("acc_image2d_handle_test"), 1234),
             image.petitioner());
+}
+
+TEST(AccImage2D, HandleFromARegisteredId) {
+  tqacc::CCSImage2DRegistry registry;
+  ASSERT_FALSE(tqcore::CCoreServiceManager::GetInstance().registerService(registry).isError());
+  CImage2D image = InRAM(3, 2, tqacc::GRAY8);
+  const CTestImage original(image);
+  const uint32_t id = ValueOf(registry.itemAdd(image));
+  EXPECT_TRUE(image.isNIL());
+  const CTestImage again{CImage2D(id)};
+  EXPECT_EQ(id, again.id());
+  EXPECT_EQ(ValueOf(original.rpixel(2, 1)), ValueOf(again.rpixel(2, 1)));
+  EXPECT_TRUE(CImage2D(id + 1).isNIL());
+  EXPECT_FALSE(registry.itemRemove(id).isError());
+  EXPECT_TRUE(CImage2D(id).isNIL());
+  EXPECT_FALSE(tqcore::CCoreServiceManager::GetInstance().unregisterService(registry.type()).isError());
 }
 
 // The handler base through a RAM handler that tests can make directly.

@@ -13,7 +13,9 @@
 #include "acc_image2d_reader.h"
 #include "acc_image2d_support.h"
 #include "acc_image2d_writer.h"
+#include "acc_image2d_ppm.h"
 #include "acc_service_registry_fastlet.h"
+#include "acc_service_registry_image2d_handler.h"
 #include "core_properties.h"
 #include "core_property_io.h"
 #include "core_service_manager.h"
@@ -33,15 +35,32 @@ class AccImage2DLoader : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(tqcore::CCoreServiceManager::GetInstance().registerService(m_registry).isError());
+    ASSERT_FALSE(tqcore::CCoreServiceManager::GetInstance().registerService(m_handlers).isError());
   }
   void TearDown() override {
     for (const char* name : {"CImage2DLoader::tif", "CImage2DSaver::png"})
       if (m_registry.contains(name)) EXPECT_FALSE(m_registry.fastletRemove(name).isError());
     EXPECT_FALSE(tqcore::CCoreServiceManager::GetInstance().unregisterService(m_registry.type()).isError());
+    EXPECT_FALSE(tqcore::CCoreServiceManager::GetInstance().unregisterService(m_handlers.type()).isError());
     CImage2DLoader::UnregisterFileTypes({"tif", "TIF"});
     CImage2DSaver::UnregisterFileTypes({"png"});
   }
   tqacc::CCSFastletRegistry m_registry;
+  tqacc::CCSImage2DHandlerRegistry m_handlers;
+};
+
+// A handler kept in the handler registry that serves the word "pgx" with PPM files; it records
+// the words it was asked about.
+class CPgxHandler : public CTestMapHandler {
+ public:
+  bool isSupported(const char* word) const override {
+    asked += std::string(word) + " ";
+    return std::string(word) == "pgx";
+  }
+  tqacc::CImage2DHandler* create(const char* fileName, const tqacc::CImage2DOptions& options) override {
+    return tqacc::CI2DHandlerPPM::Create(fileName, options);
+  }
+  mutable std::string asked;
 };
 
 TEST_F(AccImage2DLoader, FormatWordsOfFileNames) {
@@ -96,6 +115,24 @@ TEST_F(AccImage2DLoader, PluginFastletLoadsItsWords) {
   const std::string nil = Path("nil.tif");
   tqtest::WriteFile(nil, "data");
   EXPECT_EQ("Could not load", ErrorOf(CImage2DLoader::Load(nil.c_str(), {})));
+}
+
+TEST_F(AccImage2DLoader, HandlerRegistryServesFormatsWithoutFastlet) {
+  CPgxHandler pgx;
+  pgx.setID(7);
+  ASSERT_FALSE(m_handlers.itemAdd(pgx).isError());
+  const std::string path = Path("img.PGX");
+  (void)ValueOf(tqacc::CImage2DCreator::Create(Path("img.ppm").c_str(), InfoOf(2, 2, tqacc::RGB24), {}));
+  tqtest::WriteFile(path, tqtest::ReadFile(Path("img.ppm")));
+  const CImage2D image = ValueOf(CImage2DLoader::Load(path.c_str(), {}));
+  EXPECT_EQ(tqacc::RGB24, image.info().type);
+  EXPECT_EQ("PGX", tqcore::PGet<std::string>(image.properties(), "format", ""));
+  EXPECT_EQ("pgx ", pgx.asked);
+  pgx.asked.clear();
+  tqtest::WriteFile(Path("img.Abc"), "data");
+  EXPECT_EQ("Unsupported file format \"Abc\"", ErrorOf(CImage2DLoader::Load(Path("img.Abc").c_str(), {})));
+  EXPECT_EQ("abc ABC ", pgx.asked);
+  EXPECT_FALSE(m_handlers.itemRemove(7).isError());
 }
 
 TEST_F(AccImage2DLoader, RegisteredWordLists) {
