@@ -142,7 +142,7 @@ TEST(AccImage2DAccess, PixelTypeOfEveryRecord) {
   EXPECT_EQ(tqacc::HSI, tqacc::PixelTypeFor<tqacc::SPixelHSI>());
   // Each record's size is its type's depth.
   CImage2D::Info ii = InfoOf(1, 1, tqacc::PixelTypeFor<tqacc::SPixelRGBF32>());
-  EXPECT_EQ(sizeof(tqacc::SPixelRGBF32), CImage2D::ValidateImageInfo(ii).uDepthInBytes);
+  EXPECT_EQ(sizeof(tqacc::SPixelRGBF32), size_t(CImage2D::ValidateImageInfo(ii).uDepthInBytes));
 }
 
 TEST(AccImage2DAccess, ImagesOverCallerBuffers) {
@@ -178,8 +178,13 @@ TEST(AccImage2DAccess, BufferHandlerChecksTheCapacity) {
   EXPECT_STREQ("*//BUF", handler.filename());
   EXPECT_EQ(memory.data() + 3, ValueOf(handler.addressOf(1, 1)));
   tqcore::CBuffer small = tqcore::CBuffer::AssumeMutableInside(memory.data(), 3, 0);
-  EXPECT_REPORT_COND(CBufferHandler(ii, small), "Invalid buffer capacity for specified image info",
-                     "szExpectedMemSize > buffer.capacityInBytes()");
+  tqtest::CReturningHandler returning;
+  tqtest::ClearReports();
+  CBufferHandler tooSmall(ii, small);
+  ASSERT_EQ(1u, tqtest::Reports().size());
+  EXPECT_EQ("Invalid buffer capacity for specified image info", tqtest::Reports()[0].message);
+  EXPECT_EQ("szExpectedMemSize > buffer.capacityInBytes()", tqtest::Reports()[0].condition);
+  EXPECT_EQ("X out of range", ErrorOf(tooSmall.addressOf(0, 0)));
 }
 
 // Mapped handlers over files that tests write.

@@ -57,11 +57,11 @@ TEST(AccImage2DInfo, ValidateCompletesDepths) {
     ii.szDataOffset = 77;
     ii.uReserved = 5;
     const CImage2D::Info out = CImage2D::ValidateImageInfo(ii);
-    EXPECT_EQ(c.depth, out.uDepthInBytes) << int(c.type);
-    EXPECT_EQ(c.bits, out.uDepthInBits) << int(c.type);
-    EXPECT_EQ(c.sample, out.uSampleSizeInBits) << int(c.type);
+    EXPECT_EQ(c.depth, unsigned(out.uDepthInBytes)) << int(c.type);
+    EXPECT_EQ(c.bits, unsigned(out.uDepthInBits)) << int(c.type);
+    EXPECT_EQ(c.sample, unsigned(out.uSampleSizeInBits)) << int(c.type);
     EXPECT_EQ(77u, uint64_t(out.szDataOffset));
-    EXPECT_EQ(5u, out.uReserved);
+    EXPECT_EQ(5u, unsigned(out.uReserved));
   }
 }
 
@@ -80,13 +80,13 @@ TEST(AccImage2DInfo, ValidateReportsWhatCannotBeCompleted) {
 
 TEST(AccImage2DInfo, LayeredDescription) {
   const CImage2D::Info ii = tqacc::LYN(5, 4, 3, tqacc::LYNU16);
-  EXPECT_EQ(5u, ii.szWidthInPixel);
-  EXPECT_EQ(4u, ii.szHeightInPixel);
+  EXPECT_EQ(5u, unsigned(ii.szWidthInPixel));
+  EXPECT_EQ(4u, unsigned(ii.szHeightInPixel));
   EXPECT_EQ(tqacc::LYNU16, ii.type);
-  EXPECT_EQ(6u, ii.uDepthInBytes);
-  EXPECT_EQ(0u, ii.uDepthInBits);
-  EXPECT_EQ(16u, ii.uSampleSizeInBits);
-  EXPECT_EQ(48u, CImage2D::ValidateImageInfo(ii).uDepthInBits);
+  EXPECT_EQ(6u, unsigned(ii.uDepthInBytes));
+  EXPECT_EQ(0u, unsigned(ii.uDepthInBits));
+  EXPECT_EQ(16u, unsigned(ii.uSampleSizeInBits));
+  EXPECT_EQ(48u, unsigned(CImage2D::ValidateImageInfo(ii).uDepthInBits));
 }
 
 TEST(AccImage2D, NilHandle) {
