@@ -165,7 +165,7 @@ tqcore::CExpected<uint64_t> CImage2DPixelWriter<T>::scanlineArrayAt(uint64_t x, 
   return detail::TypedScanlineArray<T*, CImage2DWriter>(m_pImage, x, y0, y1, rows, ___ct, "Unbound pixel writer");
 }
 
-// Compiled once in the library (acc_image2d_pixel_writer.cpp).
+// Compiled once in the library (acc_image2d_reader.cpp, acc_image2d_pixel_writer.cpp).
 #define TQACC_EXTERN_PIXEL_ACCESSORS(T, code)              \
   extern template class TQACC_API CImage2DPixelReader<T>; \
   extern template class TQACC_API CImage2DPixelWriter<T>;

@@ -1,5 +1,6 @@
 #include "acc_image2d_reader.h"
 
+#include "acc_image2d_pixel_accessors.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("acc_image2d_reader");
@@ -87,5 +88,10 @@ const unsigned char* CImage2DReader::unsafeScanlineAt(uint64_t x, uint64_t y) co
 const unsigned char* CImage2DReader::unsafeScanlineAt(const tqmath::Vec<uint64_t, 2>& pos) const {
   return unsafeScanlineAt(pos.m_v[0], pos.m_v[1]);
 }
+
+// The typed readers of every pixel record, compiled once for every library that uses them.
+#define TQACC_INSTANTIATE_PIXEL_READER(T, code) template class CImage2DPixelReader<T>;
+TQACC_PIXEL_RECORDS(TQACC_INSTANTIATE_PIXEL_READER)
+#undef TQACC_INSTANTIATE_PIXEL_READER
 
 }  // namespace tqacc
