@@ -228,14 +228,8 @@ TEST(AccImage2DTGA, HeaderFieldsOfTheReader) {
                         {2, 16, 0x20, 2, 1, "RGB16"},  {3, 16, 0x20, 2, 1, "GRAY16"}, {2, 32, 0x20, 0, 0, "RGBA"}};
   int i = 0;
   for (const Case& c : cases) {
-    tqacc::CTGAHeader k;
-    k.uImageType = c.type;
-    k.uPixelDepth = c.bits;
-    k.uImageDescriptor = c.descriptor;
-    k.uWidth = c.w;
-    k.uHeight = c.h;
     const std::string file = Path("case" + std::to_string(i++) + ".tga");
-    tqtest::WriteFile(file, std::string(reinterpret_cast<const char*>(&k), sizeof(k)) + std::string(8, '\1'));
+    tqtest::WriteFile(file, TgaHeader(c.type, c.bits, c.descriptor, c.w, c.h) + std::string(8, '\1'));
     tqcore::CExpected<CImage2D> exp = tqacc::CImage2DLoader::Load(file.c_str(), tqacc::CImage2DOptions());
     if (std::string(c.result).empty()) {
       EXPECT_EQ("Could not load", ErrorOf(std::move(exp))) << i;

@@ -68,13 +68,7 @@ TEST(AccImage2DFuzz, DamagedPPMFiles) {
 }
 
 TEST(AccImage2DFuzz, DamagedTGAFiles) {
-  tqacc::CTGAHeader h;
-  h.uImageType = 2;
-  h.uWidth = 2;
-  h.uHeight = 2;
-  h.uPixelDepth = 32;
-  h.uImageDescriptor = 0x28;
-  const std::string good = std::string(reinterpret_cast<const char*>(&h), sizeof(h)) + std::string(16, '\x33');
+  const std::string good = TgaHeader(2, 32, 0x28, 2, 2) + std::string(16, '\x33');
   LoadEveryDamagedForm(good, "tga");
 }
 

@@ -8,6 +8,7 @@
 #include "acc_image2d_creator.h"
 #include "acc_image2d_handler_map.h"
 #include "acc_image2d_handler_mem.h"
+#include "acc_image2d_tga.h"
 #include "core_expected.h"
 #include "core_trace.h"
 #include "tq_test.h"
@@ -41,6 +42,17 @@ inline tqacc::CImage2D::Info InfoOf(uint32_t w, uint32_t h, tqacc::PixelType typ
 
 inline tqacc::CImage2D InRAM(uint32_t w, uint32_t h, tqacc::PixelType type) {
   return ValueOf(tqacc::CImage2DCreator::CreateInRAM(InfoOf(w, h, type), tqcore::CCoreTrace::Empty(), __LINE__));
+}
+
+// The 18 header bytes of a TGA file without id and colour map.
+inline std::string TgaHeader(uint8_t imageType, uint8_t bits, uint8_t descriptor, uint16_t w, uint16_t h) {
+  tqacc::CTGAHeader header;
+  header.uImageType = imageType;
+  header.uPixelDepth = bits;
+  header.uImageDescriptor = descriptor;
+  header.uWidth = w;
+  header.uHeight = h;
+  return std::string(reinterpret_cast<const char*>(&header), sizeof(header));
 }
 
 // Opens the protected parts that tests drive directly.
