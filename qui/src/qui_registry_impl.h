@@ -5,6 +5,7 @@
 // the registry's operation.
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "core_abort.h"
 #include "core_buffer_heap.h"

@@ -201,3 +201,29 @@ TEST_F(FactoryManagerTest, EnumerationIsInByteOrderOfTypeName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tree-item registry owns its nodes: it deletes live and removed ones when it ends.
+TEST(TreeRegistryOwnership, NodesGoWithTheRegistry) {
+  auto& manager = tqcore::CCoreServiceManager::GetInstance();
+  auto* registry = new tqqui::CCSBasicTreeItemRegistry;
+  ASSERT_FALSE(manager.registerService(*registry).isError());
+  const unsigned root = tqqui::CBasicTreeItem::Create("root", 0).get();
+  const unsigned child = tqqui::CBasicTreeItem::Create("child", root).get();
+  const unsigned gone = tqqui::CBasicTreeItem::Create("gone", 0).get();
+  ASSERT_FALSE(tqqui::CBasicTreeItem::Destroy(gone).isError());
+  int destroyed = 0;
+  for (unsigned id : {root, child}) {
+    QObject::connect(&registry->itemByID(id), &QObject::destroyed, [&] { ++destroyed; });
+  }
+  registry->enumerateRemovedItems([&](const tqqui::CBasicTreeItem& item) {
+    QObject::connect(&item, &QObject::destroyed, [&] { ++destroyed; });
+  });
+  (void)gone;
+  ASSERT_FALSE(manager.unregisterService(tqqui::CCSBasicTreeItemRegistry::Type()).isError());
+  delete registry;
+  EXPECT_EQ(3, destroyed);
+}
+
+}  // namespace
