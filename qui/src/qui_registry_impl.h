@@ -3,6 +3,7 @@
 // an id counter, the live items and the items taken out of use, both ordered by id. Each
 // registry's operation opens its own trace scope and passes it in, so errors and reports name
 // the registry's operation.
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <vector>
@@ -97,3 +98,53 @@ struct CRegistryImpl {
 };
 
 }  // namespace tqqui::detail
+
+// The operations both registries forward to their implementation in the same way, each under
+// its own qualified scope name (CLASS is the registry class, NAME its qualified name text).
+#define TQQUI_DEFINE_REGISTRY_FORWARDERS(CLASS, ITEM, NAME)                                   \
+  bool CLASS::contains(unsigned id) {                                                         \
+    TQ_TRACE_SCOPE(NAME "::contains");                                                        \
+    TQ_SERVICE_NEED_IMPL(false);                                                              \
+    return m_pImpl->contains(id, ___ct);                                                      \
+  }                                                                                           \
+  uint64_t CLASS::count() const {                                                             \
+    TQ_TRACE_SCOPE(NAME "::count");                                                           \
+    TQ_SERVICE_NEED_IMPL(0);                                                                  \
+    return m_pImpl->items.size();                                                             \
+  }                                                                                           \
+  ITEM& CLASS::itemByID(unsigned id) {                                                        \
+    TQ_TRACE_SCOPE(NAME "::itemByID");                                                        \
+    if (nullptr == m_pImpl) {                                                                 \
+      TQ_BUG("nullptr == m_pImpl", "Implementation is NULL");                                 \
+      std::abort();                                                                           \
+    }                                                                                         \
+    ITEM* pItem = m_pImpl->itemByID(id, ___ct);                                               \
+    /* There is no item to hand out: a handler that returns cannot continue the lookup. */    \
+    if (pItem == nullptr) std::abort();                                                       \
+    return *pItem;                                                                            \
+  }                                                                                           \
+  void CLASS::enumerateItems(const std::function<void(unsigned)>& fn) {                       \
+    TQ_TRACE_SCOPE(NAME "::enumerateItems");                                                  \
+    TQ_SERVICE_NEED_IMPL();                                                                   \
+    m_pImpl->enumerateItems(fn);                                                              \
+  }                                                                                           \
+  void CLASS::enumerateRemovedItems(const std::function<void(const ITEM&)>& fn) {             \
+    TQ_TRACE_SCOPE(NAME "::enumerateRemovedItems");                                           \
+    TQ_SERVICE_NEED_IMPL();                                                                   \
+    m_pImpl->enumerateRemovedItems(fn, ___ct);                                                \
+  }                                                                                           \
+  unsigned CLASS::allocateNextID() {                                                          \
+    TQ_TRACE_SCOPE(NAME "::allocateNextID");                                                  \
+    TQ_SERVICE_NEED_IMPL(0u);                                                                 \
+    return m_pImpl->allocateNextID();                                                         \
+  }                                                                                           \
+  tqcore::CExpected<bool> CLASS::itemAdd(ITEM& item) {                                        \
+    TQ_TRACE_SCOPE(NAME "::itemAdd");                                                         \
+    TQ_SERVICE_NEED_IMPL(false);                                                              \
+    return m_pImpl->itemAdd(item, ___ct);                                                     \
+  }                                                                                           \
+  tqcore::CExpected<bool> CLASS::itemRemove(unsigned id) {                                    \
+    TQ_TRACE_SCOPE(NAME "::itemRemove");                                                      \
+    TQ_SERVICE_NEED_IMPL(false);                                                              \
+    return m_pImpl->itemRemove(id, ___ct);                                                    \
+  }

@@ -42,58 +42,6 @@ CCSBasicTreeItemRegistry::~CCSBasicTreeItemRegistry() {
   delete m_pImpl;
 }
 
-bool CCSBasicTreeItemRegistry::contains(unsigned id) {
-  TQ_TRACE_SCOPE("tqqui::CCSBasicTreeItemRegistry::contains");
-  TQ_SERVICE_NEED_IMPL(false);
-  return m_pImpl->contains(id, ___ct);
-}
-
-uint64_t CCSBasicTreeItemRegistry::count() const {
-  TQ_TRACE_SCOPE("tqqui::CCSBasicTreeItemRegistry::count");
-  TQ_SERVICE_NEED_IMPL(0);
-  return m_pImpl->items.size();
-}
-
-CBasicTreeItem& CCSBasicTreeItemRegistry::itemByID(unsigned id) {
-  TQ_TRACE_SCOPE("tqqui::CCSBasicTreeItemRegistry::itemByID");
-  if (nullptr == m_pImpl) {
-    TQ_BUG("nullptr == m_pImpl", "Implementation is NULL");
-    std::abort();
-  }
-  CBasicTreeItem* pItem = m_pImpl->itemByID(id, ___ct);
-  // There is no node to hand out: a handler that returns cannot continue the lookup.
-  if (pItem == nullptr) std::abort();
-  return *pItem;
-}
-
-void CCSBasicTreeItemRegistry::enumerateItems(const std::function<void(unsigned)>& fn) {
-  TQ_TRACE_SCOPE("tqqui::CCSBasicTreeItemRegistry::enumerateItems");
-  TQ_SERVICE_NEED_IMPL();
-  m_pImpl->enumerateItems(fn);
-}
-
-void CCSBasicTreeItemRegistry::enumerateRemovedItems(const std::function<void(const CBasicTreeItem&)>& fn) {
-  TQ_TRACE_SCOPE("tqqui::CCSBasicTreeItemRegistry::enumerateRemovedItems");
-  TQ_SERVICE_NEED_IMPL();
-  m_pImpl->enumerateRemovedItems(fn, ___ct);
-}
-
-unsigned CCSBasicTreeItemRegistry::allocateNextID() {
-  TQ_TRACE_SCOPE("tqqui::CCSBasicTreeItemRegistry::allocateNextID");
-  TQ_SERVICE_NEED_IMPL(CBasicTreeItem::kINVALID_ID);
-  return m_pImpl->allocateNextID();
-}
-
-tqcore::CExpected<bool> CCSBasicTreeItemRegistry::itemAdd(CBasicTreeItem& item) {
-  TQ_TRACE_SCOPE("tqqui::CCSBasicTreeItemRegistry::itemAdd");
-  TQ_SERVICE_NEED_IMPL(false);
-  return m_pImpl->itemAdd(item, ___ct);
-}
-
-tqcore::CExpected<bool> CCSBasicTreeItemRegistry::itemRemove(unsigned id) {
-  TQ_TRACE_SCOPE("tqqui::CCSBasicTreeItemRegistry::itemRemove");
-  TQ_SERVICE_NEED_IMPL(false);
-  return m_pImpl->itemRemove(id, ___ct);
-}
+TQQUI_DEFINE_REGISTRY_FORWARDERS(CCSBasicTreeItemRegistry, CBasicTreeItem, "tqqui::CCSBasicTreeItemRegistry")
 
 }  // namespace tqqui

@@ -40,59 +40,7 @@ CCSSessionItemRegistry::CCSSessionItemRegistry() : m_pImpl(new (std::nothrow) Im
 
 CCSSessionItemRegistry::~CCSSessionItemRegistry() { delete m_pImpl; }
 
-bool CCSSessionItemRegistry::contains(unsigned id) {
-  TQ_TRACE_SCOPE("tqqui::CCSSessionItemRegistry::contains");
-  TQ_SERVICE_NEED_IMPL(false);
-  return m_pImpl->contains(id, ___ct);
-}
-
-uint64_t CCSSessionItemRegistry::count() const {
-  TQ_TRACE_SCOPE("tqqui::CCSSessionItemRegistry::count");
-  TQ_SERVICE_NEED_IMPL(0);
-  return m_pImpl->items.size();
-}
-
-CSessionItem& CCSSessionItemRegistry::itemByID(unsigned id) {
-  TQ_TRACE_SCOPE("tqqui::CCSSessionItemRegistry::itemByID");
-  if (nullptr == m_pImpl) {
-    TQ_BUG("nullptr == m_pImpl", "Implementation is NULL");
-    std::abort();
-  }
-  CSessionItem* pItem = m_pImpl->itemByID(id, ___ct);
-  // There is no item to hand out: a handler that returns cannot continue the lookup.
-  if (pItem == nullptr) std::abort();
-  return *pItem;
-}
-
-void CCSSessionItemRegistry::enumerateItems(const std::function<void(unsigned)>& fn) {
-  TQ_TRACE_SCOPE("tqqui::CCSSessionItemRegistry::enumerateItems");
-  TQ_SERVICE_NEED_IMPL();
-  m_pImpl->enumerateItems(fn);
-}
-
-void CCSSessionItemRegistry::enumerateRemovedItems(const std::function<void(const CSessionItem&)>& fn) {
-  TQ_TRACE_SCOPE("tqqui::CCSSessionItemRegistry::enumerateRemovedItems");
-  TQ_SERVICE_NEED_IMPL();
-  m_pImpl->enumerateRemovedItems(fn, ___ct);
-}
-
-unsigned CCSSessionItemRegistry::allocateNextID() {
-  TQ_TRACE_SCOPE("tqqui::CCSSessionItemRegistry::allocateNextID");
-  TQ_SERVICE_NEED_IMPL(CSessionItem::kINVALID_ID);
-  return m_pImpl->allocateNextID();
-}
-
-tqcore::CExpected<bool> CCSSessionItemRegistry::itemAdd(CSessionItem& item) {
-  TQ_TRACE_SCOPE("tqqui::CCSSessionItemRegistry::itemAdd");
-  TQ_SERVICE_NEED_IMPL(false);
-  return m_pImpl->itemAdd(item, ___ct);
-}
-
-tqcore::CExpected<bool> CCSSessionItemRegistry::itemRemove(unsigned id) {
-  TQ_TRACE_SCOPE("tqqui::CCSSessionItemRegistry::itemRemove");
-  TQ_SERVICE_NEED_IMPL(false);
-  return m_pImpl->itemRemove(id, ___ct);
-}
+TQQUI_DEFINE_REGISTRY_FORWARDERS(CCSSessionItemRegistry, CSessionItem, "tqqui::CCSSessionItemRegistry")
 
 void CCSSessionItemRegistry::destroy(CSessionItem* pItem) {
   TQ_TRACE_SCOPE("tqqui::CCSSessionItemRegistry::destroy");

@@ -292,28 +292,32 @@ void TellHandlers(CCSSession& session, const QString& path, bool added, const tq
 }
 }  // namespace
 
+namespace {
+// addLink and addLinkWithParent: copy from the item's first path with `copyFn`, then tell the
+// handlers of the new path's parent.
+using CopyFn = tqcore::CExpected<bool> (CCSSession::*)(const QString&, const QString&);
+tqcore::CExpected<bool> Link(CCSSession& session, const QString& path, unsigned id, CopyFn copyFn,
+                             const tqcore::CCoreTrace& ___ct) {
+  if (!CSessionItem::IsValid(id)) return TQ_ERROR("Invalid identifier");
+  const QStringList paths = session.pathsForSessionItemID(id);
+  if (paths.isEmpty()) return TQ_ERROR("No paths found for item");
+  auto copied = (session.*copyFn)(paths.front(), path);
+  if (copied.isError()) return copied;
+  TellHandlers(session, path, true, ___ct);
+  return true;
+}
+}  // namespace
+
 tqcore::CExpected<bool> CCSSession::addLink(const QString& path, unsigned int id) {
   TQ_TRACE_SCOPE("tqqui::CCSSession::addLink");
   TQ_SERVICE_NEED_IMPL(false);
-  if (!CSessionItem::IsValid(id)) return TQ_ERROR("Invalid identifier");
-  const QStringList paths = pathsForSessionItemID(id);
-  if (paths.isEmpty()) return TQ_ERROR("No paths found for item");
-  auto copied = copy(paths.front(), path);
-  if (copied.isError()) return copied;
-  TellHandlers(*this, path, true, ___ct);
-  return true;
+  return Link(*this, path, id, &CCSSession::copy, ___ct);
 }
 
 tqcore::CExpected<bool> CCSSession::addLinkWithParent(const QString& path, unsigned int id) {
   TQ_TRACE_SCOPE("tqqui::CCSSession::addLinkWithParent");
   TQ_SERVICE_NEED_IMPL(false);
-  if (!CSessionItem::IsValid(id)) return TQ_ERROR("Invalid identifier");
-  const QStringList paths = pathsForSessionItemID(id);
-  if (paths.isEmpty()) return TQ_ERROR("No paths found for item");
-  auto copied = copyWithParent(paths.front(), path);
-  if (copied.isError()) return copied;
-  TellHandlers(*this, path, true, ___ct);
-  return true;
+  return Link(*this, path, id, &CCSSession::copyWithParent, ___ct);
 }
 
 tqcore::CExpected<bool> CCSSession::removeLink(const QString& path) {
