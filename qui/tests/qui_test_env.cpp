@@ -54,3 +54,9 @@ class CQuiEnvironment : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new CQuiEnvironment);
 
 }  // namespace
+
+// Qt's off-screen platform plugin never frees the screen it makes for the application; the leak
+// checker of sanitizer builds reads this list and leaves that one alone.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libqoffscreen.so\n";
+}
