@@ -11,6 +11,7 @@
 #include "qui_info.h"
 #include "qui_language_tables.h"
 #include "qui_session_item.h"
+#include "tq_test.h"
 
 namespace {
 
@@ -40,6 +41,14 @@ TEST(QuiLoad, EveryKitTraceModuleIsListed) {
   for (const std::string& name : expected) {
     EXPECT_EQ(nullptr, tqcore::Module(name.c_str()).packageInfo()) << name;
   }
+}
+
+// Loading the kit into a fresh process builds the modules; unloading it removes them all.
+TEST(QuiLoad, UnloadRemovesTheKitTraceModules) {
+  const tqtest::SProcessResult run =
+      tqtest::RunProcess({tqtest::BinPath("tq_qui_unload_probe"), std::string(TQ_TEST_LIB_DIR) + "/libtq_orvantis_qui.so"});
+  ASSERT_EQ(0, run.exitCode) << run.out << run.err;
+  EXPECT_EQ("before 0\nloaded 33\nunloaded 0 gone\n", run.out);
 }
 
 TEST(QuiLoad, VersionRecordAndSubFrameworkEntry) {
