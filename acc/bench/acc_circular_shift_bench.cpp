@@ -58,15 +58,6 @@ void BM_CircularShiftTables(benchmark::State& state) {
 }
 BENCHMARK(BM_CircularShiftTables)->Unit(benchmark::kMillisecond);
 
-// The x table read once per row.
-void BM_CircularShiftTableView(benchmark::State& state) {
-  ShiftThroughTables(state, [](const tqacc::CShift& shift, const uint8_t* pIn, uint8_t* pOut) {
-    const tqacc::CShift::CTableView columns = shift.xTable();
-    for (uint64_t col = 0; col < columns.size(); ++col) pOut[col] = pIn[columns[col]];
-  });
-}
-BENCHMARK(BM_CircularShiftTableView)->Unit(benchmark::kMillisecond);
-
 void BM_CircularShiftRotateCopy(benchmark::State& state) {
   const auto src = Source();
   std::vector<uint8_t> dst(src.size());

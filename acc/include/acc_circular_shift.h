@@ -15,27 +15,6 @@ class TQACC_API CShift {
  public:
   static constexpr uint64_t kINDEX_NUM = 16384;
 
-  // One table as it stands in its buffer: the whole 8-byte entries of the content, read in
-  // place. A caller that walks a row takes the view once per row and indexes it per pixel; the
-  // view is good until the table buffer is written or reallocated. operator[] does not check
-  // its index: callers keep it below size().
-  class CTableView {
-   public:
-    CTableView() = default;
-    CTableView(const unsigned char* pEntries, uint64_t count) : m_pEntries(pEntries), m_count(count) {}
-    uint64_t size() const { return m_count; }
-    bool empty() const { return 0 == m_count; }
-    uint64_t operator[](uint64_t i) const {
-      int64_t value;  // entries need not be 8-byte aligned in the buffer
-      std::memcpy(&value, m_pEntries + i * sizeof(int64_t), sizeof(int64_t));
-      return static_cast<uint64_t>(value);
-    }
-
-   private:
-    const unsigned char* m_pEntries = nullptr;
-    uint64_t m_count = 0;
-  };
-
   // Writes w signed 64-bit entries to xTable and h to yTable (content counts 8w and 8h); a
   // table with less capacity is a bug report.
   CShift(int64_t shiftX, int64_t shiftY, uint64_t w, uint64_t h, tqcore::CBuffer& xTable, tqcore::CBuffer& yTable);
@@ -53,11 +32,6 @@ class TQACC_API CShift {
       return {Read(pX), Read(pY)};
     return lookupReported(position);
   }
-
-  // The x (source column) and y (source row) tables as they stand now; empty views when the
-  // buffer holds no whole entry.
-  CTableView xTable() const { return View(m_bufW); }
-  CTableView yTable() const { return View(m_bufH); }
 
  private:
   // The buffer's memory is reached through its own protected accessor, so every lookup sees
@@ -79,11 +53,6 @@ class TQACC_API CShift {
     int64_t value;
     std::memcpy(&value, p, sizeof(int64_t));
     return static_cast<uint64_t>(value);
-  }
-  static CTableView View(const tqcore::CBuffer& table) {
-    const uint64_t count = table.countInBytes() / sizeof(int64_t);
-    const unsigned char* pFirst = 0 == count ? nullptr : EntryAt(table, count - 1);
-    return nullptr == pFirst ? CTableView() : CTableView(SMemory::Of(table), count);
   }
   // The lookup when either read fails: reports as the checked reader does.
   tqmath::Vec<uint64_t, 2> lookupReported(const tqmath::Vec<uint64_t, 2>& position) const;

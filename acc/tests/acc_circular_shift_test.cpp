@@ -188,8 +188,8 @@ TEST(AccCircularShift, ReusedTablesHoldTheSecondShift) {
   EXPECT_EQ((std::vector<int64_t>{3, 4, 5, 0, 1, 2}), Entries(x));
 }
 
-// Every entry through the views, the lookups and the table content agree.
-TEST(AccCircularShift, TableViewsAgreeWithLookups) {
+// Every entry through the lookups and the table content agree.
+TEST(AccCircularShift, LookupsAgreeWithTheTables) {
   struct SCase {
     int64_t shiftX, shiftY;
     uint64_t w, h;
@@ -198,23 +198,18 @@ TEST(AccCircularShift, TableViewsAgreeWithLookups) {
     auto x = Table(8 * c.w), y = Table(8 * c.h);
     const CShift shift(c.shiftX, c.shiftY, c.w, c.h, x, y);
     const auto ex = Entries(x), ey = Entries(y);
-    const CShift::CTableView vx = shift.xTable(), vy = shift.yTable();
-    ASSERT_EQ(c.w, vx.size());
-    ASSERT_EQ(c.h, vy.size());
+    ASSERT_EQ(c.w, ex.size());
+    ASSERT_EQ(c.h, ey.size());
     for (uint64_t i = 0; i < c.w; ++i) {
-      EXPECT_EQ(uint64_t(ex[i]), vx[i]) << i;
       EXPECT_EQ(uint64_t(ex[i]), shift(Pos{{i, c.h - 1}}).m_v[0]) << i;
     }
     for (uint64_t j = 0; j < c.h; ++j) {
-      EXPECT_EQ(uint64_t(ey[j]), vy[j]) << j;
       EXPECT_EQ(uint64_t(ey[j]), shift(Pos{{c.w - 1, j}}).m_v[1]) << j;
     }
   }
-  // No entries: empty views.
+  // No entries: every lookup is a report.
   auto x = Table(8), y = Table(8);
   const CShift none(3, 3, 0, 0, x, y);
-  EXPECT_TRUE(none.xTable().empty());
-  EXPECT_TRUE(none.yTable().empty());
   EXPECT_EQ("expW.isError()", ReportCondition([&] { (void)none(Pos{{0, 0}}); }));
 }
 
@@ -227,11 +222,10 @@ TEST(AccCircularShift, UnalignedTables) {
   EXPECT_EQ((std::vector<int64_t>{3, 4, 0, 1, 2}), Entries(x));
   EXPECT_EQ(Pair(3, 1), Pair(shift(Pos{{0, 0}})));
   EXPECT_EQ(Pair(2, 0), Pair(shift(Pos{{4, 2}})));
-  EXPECT_EQ(4u, shift.xTable()[1]);
-  EXPECT_EQ(2u, shift.yTable()[1]);
+  EXPECT_EQ(Pair(4, 2), Pair(shift(Pos{{1, 1}})));
 }
 
-// Lookups and views read the table buffers as they are at the call, not as they were when the
+// Lookups read the table buffers as they are at the call, not as they were when the
 // object was made: a second shift written into the same buffers is what the first one sees.
 TEST(AccCircularShift, LookupsSeeTheTablesAsTheyAreNow) {
   auto x = Table(8 * 6), y = Table(8 * 6);
@@ -239,8 +233,6 @@ TEST(AccCircularShift, LookupsSeeTheTablesAsTheyAreNow) {
   EXPECT_EQ(Pair(5, 4), Pair(first(Pos{{0, 0}})));
   const CShift second(-1, 0, 4, 3, x, y);
   EXPECT_EQ(Pair(1, 0), Pair(first(Pos{{0, 0}})));
-  EXPECT_EQ(4u, first.xTable().size());
-  EXPECT_EQ(3u, first.yTable().size());
   EXPECT_EQ("expW.isError()", ReportCondition([&] { (void)first(Pos{{4, 0}}); }));
   EXPECT_EQ("expH.isError()", ReportCondition([&] { (void)first(Pos{{0, 3}}); }));
 }
