@@ -9,6 +9,7 @@ PACKAGES=(
   libexpat1-dev libjsmn-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 python3-numpy jq libxml2-utils
+  valgrind
 )
 
 missing=()
