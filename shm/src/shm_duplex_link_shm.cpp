@@ -39,6 +39,12 @@ constexpr int kSHUTDOWN_ATTEMPTS = 501;
 // broken program path does not spin a core.
 constexpr int kRESTART_PAUSE_MS = 100;
 
+// A result whose failure changes nothing here (a kill of a child already gone, a file already removed).
+template <typename T>
+void Drop(tqcore::CExpected<T>&& result) {
+  if (result.isError()) (void)result.error();
+}
+
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The fields of a message slot (little-endian, which the host is).
@@ -247,7 +253,7 @@ void CDuplexLinkSHM::Impl::runProcess(const std::string& commandLine) {
       childProcessId.store(pid);
       childGeneration.fetch_add(1);
       // A child started while shutdown was already under way is not left running.
-      if (stop.load() == 1) (void)tqcore::CCSOperatingSystem::TryKillProcess(pid);
+      if (stop.load() == 1) Drop(tqcore::CCSOperatingSystem::TryKillProcess(pid));
     };
     auto ran = tqcore::CCSOperatingSystem::RunProcessEx(commandLine, produce, consume, started);
     if (ran.isError()) console.perr("%s\n", ran.error().message());
@@ -350,7 +356,7 @@ void CDuplexLinkSHM::Impl::shutdown() {
                  args.empty() ? "" : args.front().c_str());
     // Only a child of this process that has not been reaped yet can be killed: an id that
     // the system may have given to another process since is refused.
-    if (pid != kALL_ONES) (void)tqcore::CCSOperatingSystem::TryKillProcess(pid);
+    if (pid != kALL_ONES) Drop(tqcore::CCSOperatingSystem::TryKillProcess(pid));
     console.perr("[DUPLEX 0x%016llx]: Waiting for thread to join...\n", static_cast<unsigned long long>(pid));
     runner.join();
   }
@@ -364,7 +370,7 @@ void CDuplexLinkSHM::Impl::shutdown() {
 void CDuplexLinkSHM::Impl::removeArea() {
   if (areaFile.empty()) return;
   UnlinkAreaSemaphores(areaFile, {"PEER_A", "PEER_B"});
-  (void)tqcore::CCSOperatingSystem::RemoveFile(areaFile.c_str());
+  Drop(tqcore::CCSOperatingSystem::RemoveFile(areaFile.c_str()));
   areaFile.clear();
 }
 

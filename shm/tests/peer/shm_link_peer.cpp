@@ -43,7 +43,8 @@ class CExitAtOnce : public tqcore::CAbort {
 
 void Send(tqshm::CComSystemForCoreLink& link, const unsigned char* packet) {
   tqcore::CBuffer view = tqcore::CBuffer::AssumeInside(packet, kPACKET, kPACKET);
-  (void)link.transmit(view);
+  auto sent = link.transmit(view);
+  if (sent.isError()) (void)sent.error();
 }
 
 }  // namespace
