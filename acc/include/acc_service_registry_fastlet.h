@@ -115,11 +115,12 @@ template <typename T>
 T CCSFastletRegistry::__fastlet(const std::string& name, const tqcore::CCoreTrace& caller) const {
   TQ_TRACE_MODULE("acc_service_registry_fastlet_inlines");
   TQ_TRACE_SCOPE("tqacc::CCSFastletRegistry::__fastlet");
-  char context[512];
-  std::snprintf(context, sizeof context, "[%s/%s]", caller.modName() ? caller.modName() : "",
-                caller.funName() ? caller.funName() : "");
   char text[512];
   if (!contains(name)) {
+    // The caller's text is made only for the report: lookups are on hot paths.
+    char context[512];
+    std::snprintf(context, sizeof context, "[%s/%s]", caller.modName() ? caller.modName() : "",
+                  caller.funName() ? caller.funName() : "");
     std::snprintf(text, sizeof text, "[%s]: No fastlet with that name [%s]", context, name.c_str());
     TQ_BUG("!contains(strName)", text);
     return T();
