@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core_buffer.h"
 #include "shm_duplex_link.h"
 
 namespace tqshm {
@@ -14,6 +15,18 @@ namespace tqshm {
 class TQSHM_API CDuplexLinkSIO : public CDuplexLink {
  public:
   class Impl;
+
+  // Signatures under which the engine registers its operations ("SOCKETIO::Setup", "Listen"
+  // and "Cleanup" share the first); a different signature is refused by the typed lookup.
+  using UrlFn = std::function<tqcore::CExpected<bool>(const std::string&)>;
+  using ConnectFn = std::function<tqcore::CExpected<bool>(const std::string&, const std::string&, unsigned short)>;
+  using MonitorFn = std::function<tqcore::CExpected<bool>(uint64_t, uint64_t, const std::function<void()>&)>;
+  using SendFn =
+      std::function<tqcore::CExpected<uint64_t>(const std::string&, const std::string&, const tqcore::CBuffer&)>;
+  // Event handler: (first text, second text, event name, data).
+  using EventFn =
+      std::function<void(const std::string&, const std::string&, const std::string&, const tqcore::CBuffer&)>;
+  using RecvFn = std::function<tqcore::CExpected<bool>(const std::string&, const EventFn&)>;
 
   CDuplexLinkSIO();
   // Client: URL protocol://LINK_TO_<host>_<port, five digits>:0.

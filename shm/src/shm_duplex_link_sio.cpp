@@ -19,13 +19,6 @@ namespace tqshm {
 
 namespace {
 
-using UrlFn = std::function<tqcore::CExpected<bool>(const std::string&)>;
-using ConnectFn = std::function<tqcore::CExpected<bool>(const std::string&, const std::string&, unsigned short)>;
-using MonitorFn = std::function<tqcore::CExpected<bool>(uint64_t, uint64_t, const std::function<void()>&)>;
-using SendFn = std::function<tqcore::CExpected<uint64_t>(const std::string&, const std::string&, const tqcore::CBuffer&)>;
-using EventFn = std::function<void(const std::string&, const std::string&, const std::string&, const tqcore::CBuffer&)>;
-using RecvFn = std::function<tqcore::CExpected<bool>(const std::string&, const EventFn&)>;
-
 constexpr uint64_t kSEND_BUFFER_SIZE = 16384;
 
 // A result nobody acts on (the engine's Monitor, Send and Cleanup).
@@ -85,7 +78,7 @@ tqcore::CExpected<bool> CDuplexLinkSIO::Impl::setup() {
   return true;
 }
 
-EventFn CDuplexLinkSIO::Impl::eventHandler(const DataReadyFn& onDataReady) {
+CDuplexLinkSIO::EventFn CDuplexLinkSIO::Impl::eventHandler(const DataReadyFn& onDataReady) {
   if (!server) {
     return [onDataReady](const std::string&, const std::string&, const std::string& event,
                          const tqcore::CBuffer& data) {

@@ -15,13 +15,6 @@
 namespace {
 
 using tqshm::CDuplexLinkSIO;
-using UrlFn = std::function<tqcore::CExpected<bool>(const std::string&)>;
-using ConnectFn = std::function<tqcore::CExpected<bool>(const std::string&, const std::string&, unsigned short)>;
-using MonitorFn = std::function<tqcore::CExpected<bool>(uint64_t, uint64_t, const std::function<void()>&)>;
-using SendFn = std::function<tqcore::CExpected<uint64_t>(const std::string&, const std::string&, const tqcore::CBuffer&)>;
-using EventFn = std::function<void(const std::string&, const std::string&, const std::string&, const tqcore::CBuffer&)>;
-using RecvFn = std::function<tqcore::CExpected<bool>(const std::string&, const EventFn&)>;
-
 const std::vector<std::string> kNames = {"SOCKETIO::Setup",   "SOCKETIO::Listen",  "SOCKETIO::Cleanup",
                                          "SOCKETIO::Connect", "SOCKETIO::Monitor", "SOCKETIO::Send",
                                          "SOCKETIO::Recv"};
@@ -39,7 +32,7 @@ class SocketLink : public ::testing::Test {
       if (name != without) ASSERT_FALSE(registry.fastletAdd(name, fn, "fake-engine").isError());
     };
     auto url = [this](const char* op) {
-      return UrlFn([this, op](const std::string& u) -> tqcore::CExpected<bool> {
+      return CDuplexLinkSIO::UrlFn([this, op](const std::string& u) -> tqcore::CExpected<bool> {
         calls.push_back(std::string(op) + " " + u);
         return true;
       });
@@ -47,23 +40,23 @@ class SocketLink : public ::testing::Test {
     add(kNames[0], url("Setup"));
     add(kNames[1], url("Listen"));
     add(kNames[2], url("Cleanup"));
-    add(kNames[3], ConnectFn([this](const std::string& u, const std::string& h, unsigned short p) -> tqcore::CExpected<bool> {
+    add(kNames[3], CDuplexLinkSIO::ConnectFn([this](const std::string& u, const std::string& h, unsigned short p) -> tqcore::CExpected<bool> {
           calls.push_back("Connect " + u + " " + h + " " + std::to_string(p));
           return true;
         }));
-    add(kNames[4], MonitorFn([this](uint64_t a, uint64_t b, const std::function<void()>& step) -> tqcore::CExpected<bool> {
+    add(kNames[4], CDuplexLinkSIO::MonitorFn([this](uint64_t a, uint64_t b, const std::function<void()>& step) -> tqcore::CExpected<bool> {
           calls.push_back("Monitor " + std::to_string(a) + " " + std::to_string(b));
           step();
           return true;
         }));
-    add(kNames[5], SendFn([this](const std::string& t, const std::string& s, const tqcore::CBuffer& d) -> tqcore::CExpected<uint64_t> {
+    add(kNames[5], CDuplexLinkSIO::SendFn([this](const std::string& t, const std::string& s, const tqcore::CBuffer& d) -> tqcore::CExpected<uint64_t> {
           tqcore::CBufferReader r(d);
           std::string bytes(d.countInBytes(), '\0');
           (void)r.readBytesAt(0, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()).isError();
           sent.push_back(t + "|" + s + "|" + bytes);
           return d.countInBytes();
         }));
-    add(kNames[6], RecvFn([this](const std::string& u, const EventFn& h) -> tqcore::CExpected<bool> {
+    add(kNames[6], CDuplexLinkSIO::RecvFn([this](const std::string& u, const CDuplexLinkSIO::EventFn& h) -> tqcore::CExpected<bool> {
           calls.push_back("Recv " + u);
           handler = h;
           return true;
@@ -85,7 +78,7 @@ class SocketLink : public ::testing::Test {
   std::vector<std::string> calls;
   std::vector<std::string> sent;
   std::vector<uint64_t> seen;
-  EventFn handler;
+  CDuplexLinkSIO::EventFn handler;
 };
 
 TEST_F(SocketLink, ClientUrlAndOrderOfCalls) {
@@ -160,7 +153,7 @@ TEST_F(SocketLink, EngineErrorEndsTheStart) {
   install();
   ASSERT_FALSE(registry.fastletRemove("SOCKETIO::Connect").isError());
   ASSERT_FALSE(registry.fastletAdd("SOCKETIO::Connect",
-                                   ConnectFn([](const std::string&, const std::string&, unsigned short) -> tqcore::CExpected<bool> {
+                                   CDuplexLinkSIO::ConnectFn([](const std::string&, const std::string&, unsigned short) -> tqcore::CExpected<bool> {
                                      TQ_TRACE_MODULE("fake_engine");
                                      TQ_TRACE_SCOPE("fake::Connect");
                                      return TQ_ERROR("Connection refused");
