@@ -213,10 +213,8 @@ struct OPinDataHelperV {
   extern template struct TQSTREAM_API SetDataFromNodeHelperV<T>; \
   extern template struct TQSTREAM_API IPinDataHelperV<T>;        \
   extern template struct TQSTREAM_API OPinDataHelperV<T>;
-#ifndef TQ_STREAM_PIN_RW_INSTANTIATING
 TQ_STREAM_PIN_SCALARS(TQ_STREAM_EXTERN_PIN_SCALAR)
 TQ_STREAM_PIN_VECTORS(TQ_STREAM_EXTERN_PIN_VECTOR)
-#endif
 #undef TQ_STREAM_EXTERN_PIN_SCALAR
 #undef TQ_STREAM_EXTERN_PIN_VECTOR
 
