@@ -9,6 +9,9 @@ PACKAGES=(
   libexpat1-dev libjsmn-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 python3-numpy jq libxml2-utils
+  valgrind
+  # image file oracles
+  netpbm python3-pil
 )
 
 missing=()

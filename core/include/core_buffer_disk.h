@@ -29,8 +29,9 @@ class TQCORE_API CDiskBuffer : public CBuffer {
   bool synchronize() override;
 
   // Attaches the buffer to a file (size 0: the view reaches the end of the file); a null
-  // name detaches it.
-  CExpected<bool> activate(const char* pStrFilename, Flags flags, uint64_t offset, uint64_t size);
+  // name detaches it. uMode gives the permission bits of a file that kDISK_CREATE makes.
+  CExpected<bool> activate(const char* pStrFilename, Flags flags, uint64_t offset, uint64_t size,
+                           uint32_t uMode = CMappedFile::kMODE_DEFAULT);
   void sync();
   const char* filename() const { return m_file.filename(); }
   uint64_t offset();

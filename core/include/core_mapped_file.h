@@ -27,7 +27,14 @@ class TQCORE_API CMappedFile {
 
   void setFilename(const char* pStrFilename);
   CExpected<bool> open(OpenMode mode);
-  CExpected<bool> create(uint64_t szSize);
+  // Permission bits of a new file; anything shared between processes or temporary is
+  // created with kMODE_PRIVATE.
+  static constexpr uint32_t kMODE_DEFAULT = 0644;
+  static constexpr uint32_t kMODE_PRIVATE = 0600;
+
+  // Creates the file new (never an existing one) at the given size, with the given
+  // permission bits (less the process's umask).
+  CExpected<bool> create(uint64_t szSize, uint32_t uMode = kMODE_DEFAULT);
   CExpected<void*> map(uint64_t szOffset, uint64_t szSize);
   CExpected<bool> unmap(void* pAddr, uint64_t szSize);
   CExpected<bool> flush(void* pAddr, uint64_t szSize, uint32_t uChunks, const ProgressFn& progress);

@@ -379,15 +379,18 @@ inline CExpected<uint64_t> PSet(CProperties& properties, const std::string& key,
 }
 
 // The typed access of the core's own types is compiled once, in the core library
-// (core_property_io_typed_scalars.cpp, core_property_io_typed_vectors.cpp), instead of in every
-// file that reads or writes a property (a large share of those files' build time).
+// (core_property_io_typed_scalars.cpp, core_property_io_typed_vectors.cpp,
+// core_property_io_typed_integer_vectors.cpp), instead of in every file that reads or writes a
+// property (a large share of those files' build time).
 #define TQ_CORE_TYPED_ACCESS_SCALARS(X)                                                            \
   X(bool) X(int8_t) X(uint8_t) X(int16_t) X(uint16_t) X(int32_t) X(uint32_t) X(int64_t) X(uint64_t) \
   X(float) X(double) X(std::string) X(CBuffer) X(CProperties)
-#define TQ_CORE_TYPED_ACCESS_VECTORS(X)                                                              \
+#define TQ_CORE_TYPED_ACCESS_INTEGER_VECTORS(X)                                                      \
   X(std::vector<int8_t>) X(std::vector<uint8_t>) X(std::vector<int16_t>) X(std::vector<uint16_t>)   \
-  X(std::vector<int32_t>) X(std::vector<uint32_t>) X(std::vector<int64_t>) X(std::vector<uint64_t>) \
+  X(std::vector<int32_t>) X(std::vector<uint32_t>) X(std::vector<int64_t>) X(std::vector<uint64_t>)
+#define TQ_CORE_TYPED_ACCESS_OTHER_VECTORS(X) \
   X(std::vector<float>) X(std::vector<double>) X(std::vector<std::string>) X(std::vector<CProperties>)
+#define TQ_CORE_TYPED_ACCESS_VECTORS(X) TQ_CORE_TYPED_ACCESS_INTEGER_VECTORS(X) TQ_CORE_TYPED_ACCESS_OTHER_VECTORS(X)
 #define TQ_CORE_EXTERN_TYPED_ACCESS(T)                  \
   extern template class TQCORE_API CPropertyGetter<T>; \
   extern template class TQCORE_API CPropertySetter<T>;

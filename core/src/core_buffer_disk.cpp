@@ -58,7 +58,8 @@ void CDiskBuffer::sync() {
 uint64_t CDiskBuffer::offset() { return m_file.offset(); }
 uint64_t CDiskBuffer::size() { return m_file.size(); }
 
-CExpected<bool> CDiskBuffer::activate(const char* pStrFilename, Flags flags, uint64_t offset, uint64_t size) {
+CExpected<bool> CDiskBuffer::activate(const char* pStrFilename, Flags flags, uint64_t offset, uint64_t size,
+                                      uint32_t uMode) {
   TQ_TRACE_SCOPE("tqcore::CDiskBuffer::activate");
   m_pView = nullptr;
   reset();
@@ -70,7 +71,7 @@ CExpected<bool> CDiskBuffer::activate(const char* pStrFilename, Flags flags, uin
   CExpected<bool> expOpen(false);
   switch (flags) {
     case kDISK_CREATE:
-      expOpen = m_file.create(size);
+      expOpen = m_file.create(size, uMode);
       break;
     case kDISK_OPEN_READ_WRITE:
       expOpen = m_file.open(CMappedFile::kOPEN_READ_WRITE);

@@ -1,9 +1,9 @@
 #include "core_keyword_descriptor.h"
 
 #include <new>
-#include <regex>
 
 #include "core_abort.h"
+#include "core_keyword_descriptor_enum.h"
 #include "core_properties.h"
 #include "core_property_io.h"
 #include "core_service.h"
@@ -110,7 +110,6 @@ void CKeywordDescriptor::toProperties(CProperties& target) const {
 CExpected<bool> CKeywordDescriptor::fromProperties(const CProperties& source) {
   TQ_TRACE_SCOPE("tqcore::CKeywordDescriptor::fromProperties");
   TQ_SERVICE_NEED_IMPL(true);
-  static const std::regex enumeration("enum\\[([a-zA-Z0-9_\\|]+)\\]", std::regex::ECMAScript);
   m_pImpl->inputs.clear();
   m_pImpl->outputs.clear();
   m_pImpl->steps.clear();
@@ -118,13 +117,8 @@ CExpected<bool> CKeywordDescriptor::fromProperties(const CProperties& source) {
   source.keys(keys);
   for (const auto& k : keys) {
     std::string value = PGet<std::string>(source, k.first, "");
-    std::smatch match;
     std::string alternatives;
-    const bool isEnum = std::regex_search(value, match, enumeration);
-    if (isEnum) {
-      alternatives = match[1].str();
-      value.replace(static_cast<size_t>(match.position(0)), static_cast<size_t>(match.length(0)), "ENUM");
-    }
+    const bool isEnum = detail::TakeEnumeration(value, alternatives);
     const std::vector<std::string> parts = split(value, "\\|");
     auto part = [&](size_t i) { return i < parts.size() ? parts[i] : std::string(); };
     const Entry entry(part(0), isEnum ? "enum" : part(1), part(2), isEnum ? alternatives : part(3), part(4), part(5));

@@ -87,11 +87,11 @@ CExpected<bool> CMappedFile::open(OpenMode mode) {
   return m_pImpl->open(mode);
 }
 
-CExpected<bool> CMappedFile::create(uint64_t szSize) {
+CExpected<bool> CMappedFile::create(uint64_t szSize, uint32_t uMode) {
   TQ_TRACE_SCOPE("tqcore::CMappedFile::create");
   TQ_BUG_IF(nullptr == m_pImpl, "Implementation is NULL");
   if (nullptr == m_pImpl) return TQ_ERROR("Implementation is NULL");
-  return m_pImpl->create(szSize);
+  return m_pImpl->create(szSize, uMode);
 }
 
 CExpected<void*> CMappedFile::map(uint64_t szOffset, uint64_t szSize) {

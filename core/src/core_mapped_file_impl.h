@@ -14,7 +14,7 @@ class CMappedFile::Impl {
   void setObject(CMappedFile* pObject) { m_pObject = pObject; }
 
   CExpected<bool> open(CMappedFile::OpenMode mode);
-  CExpected<bool> create(uint64_t szSize);
+  CExpected<bool> create(uint64_t szSize, uint32_t uMode);
   CExpected<void*> map(uint64_t szOffset, uint64_t szSize);
   CExpected<bool> unmap(void* pAddr, uint64_t szSize);
   CExpected<bool> flush(void* pAddr, uint64_t szSize, uint32_t uChunks, const CMappedFile::ProgressFn& progress);

@@ -66,7 +66,7 @@ CExpected<bool> CMappedFile::Impl::open(CMappedFile::OpenMode mode) {
   return true;
 }
 
-CExpected<bool> CMappedFile::Impl::create(uint64_t szSize) {
+CExpected<bool> CMappedFile::Impl::create(uint64_t szSize, uint32_t uMode) {
   TQ_TRACE_SCOPE("tqcore::CMappedFile::Impl::create");
   TQ_BUG_IF(nullptr == m_pObject, "Internal object is NULL");
   if (nullptr == m_pObject) return false;
@@ -75,7 +75,8 @@ CExpected<bool> CMappedFile::Impl::create(uint64_t szSize) {
   if ('\0' == m_pObject->m_strFilename[0]) return TQ_ERROR("Empty file name");
   close();
   m_mode = CMappedFile::kOPEN_READ_WRITE;
-  const int fd = ::open(m_pObject->m_strFilename, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const int fd = ::open(m_pObject->m_strFilename, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                        static_cast<mode_t>(uMode & 07777u));
   if (fd < 0) return TQ_ERROR("Could not create file");
   if (szSize > static_cast<uint64_t>(INT64_MAX)) {
     ::close(fd);

@@ -6,7 +6,6 @@
 #include <ctime>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <system_error>
 
 #include "core_abort.h"
@@ -19,6 +18,7 @@
 #include "core_property.h"
 #include "core_property_collection_maker.h"
 #include "core_property_collection_types.h"
+#include "core_property_collection_watch.h"
 #include "core_trace.h"
 #include "core_type_system.h"
 
@@ -46,18 +46,13 @@ const char* Formatted(const char* format, const std::string& text) {
 }  // namespace
 
 struct CPropertyCollection::Impl {
-  struct Watch {
-    std::regex pattern;
-    std::vector<ChangeCallback> callbacks;
-  };
-
   bool attached = false;
   std::string path;
   std::mutex lock;
   std::map<std::string, CPropertyCollection*> mapSub;
   std::map<std::string, CAbstractProperty*> mapPath2Pro;
   std::map<std::string, CPropertyCollection*> mapPathPro2Own;
-  std::map<std::string, Watch> changeCallbacks;
+  detail::CPropertyWatches changeCallbacks;
   CPropertyCollection* m_pThis = nullptr;
   CPropertyCollection* parent = nullptr;
   CPropertyCollection* root = nullptr;
@@ -246,18 +241,7 @@ void CPropertyCollection::Impl::notifySet(const std::string& strPath) {
     TQ_BUG_IF(nullptr == pPCRoot || nullptr == pPCRoot->m_pImpl, "Root collection (or its pImpl) is NULL");
     if (pPCRoot != nullptr && pPCRoot->m_pImpl != nullptr) pPCRoot->m_pImpl->m_updateTS(now);
   }
-  for (auto& [pattern, watch] : changeCallbacks) {
-    bool matched = false;
-    try {
-      matched = std::regex_search(strPath, watch.pattern);
-    } catch (const std::regex_error& e) {
-      // Only a search too complex for the engine gets here; the value is set, so tell and go on.
-      CConsole::GetInstance().perr("[PROPERTIES]: Pattern [%s] not searched in [%s]: %s\n", pattern.c_str(),
-                                   strPath.c_str(), e.what());
-    }
-    if (!matched) continue;
-    for (const ChangeCallback& cb : watch.callbacks) cb(strPath);
-  }
+  changeCallbacks.notify(strPath);
 }
 
 #define TQ_COLLECTION_IMPL_CHECK() TQ_BUG_IF(nullptr == m_pImpl, "Implementation is NULL")
@@ -317,19 +301,9 @@ CExpected<bool> CPropertyCollection::registerChangeCB(const std::vector<std::str
   TQ_COLLECTION_IMPL_CHECK();
   if (m_pImpl == nullptr) return CExpected<bool>(TQ_ERROR("Implementation is NULL"));
   // Every pattern is compiled before any is registered: a bad one changes nothing.
-  std::vector<std::regex> compiled;
-  for (const std::string& pattern : patterns) {
-    try {
-      compiled.emplace_back(pattern, std::regex::ECMAScript);
-    } catch (const std::regex_error&) {
-      return CExpected<bool>(TQ_ERROR(Formatted("Invalid change-callback pattern [%s]", pattern)));
-    }
-  }
-  for (size_t i = 0; i < patterns.size(); ++i) {
-    auto [it, fresh] = m_pImpl->changeCallbacks.try_emplace(patterns[i]);
-    if (fresh) it->second.pattern = std::move(compiled[i]);
-    it->second.callbacks.push_back(cb);
-  }
+  const size_t bad = m_pImpl->changeCallbacks.add(patterns, cb);
+  if (bad < patterns.size())
+    return CExpected<bool>(TQ_ERROR(Formatted("Invalid change-callback pattern [%s]", patterns[bad])));
   return CExpected<bool>(true);
 }
 

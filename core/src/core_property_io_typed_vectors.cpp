@@ -1,5 +1,7 @@
-// The typed getters and setters of the core's vectors, compiled once here (their scopes and
-// errors belong to the "core_property_io" module; see the extern declarations in core_property_io.h).
+// The typed getters and setters of the core's vectors of floating numbers, texts and property
+// sets, compiled once here; the integer vectors are in core_property_io_typed_integer_vectors.cpp
+// (their scopes and errors belong to the "core_property_io" module; see the extern declarations
+// in core_property_io.h).
 #include "core_buffer.h"
 #include "core_properties.h"
 #include "core_property_io.h"
@@ -9,7 +11,7 @@ namespace tqcore {
 #define TQ_CORE_TYPED_ACCESS(T)                  \
   template class TQCORE_API CPropertyGetter<T>; \
   template class TQCORE_API CPropertySetter<T>;
-TQ_CORE_TYPED_ACCESS_VECTORS(TQ_CORE_TYPED_ACCESS)
+TQ_CORE_TYPED_ACCESS_OTHER_VECTORS(TQ_CORE_TYPED_ACCESS)
 #undef TQ_CORE_TYPED_ACCESS
 
 }  // namespace tqcore

@@ -1,13 +1,13 @@
 #include "core_script_abstract.h"
 
 #include <new>
-#include <regex>
 #include <unordered_map>
 
 #include "core_abort.h"
 #include "core_trace.h"
 #include "core_buffer_reader.h"
 #include "core_byte_string.h"
+#include "core_script_abstract_slots.h"
 
 TQ_TRACE_MODULE("core_script_abstract");
 
@@ -164,12 +164,8 @@ CExpected<bool> CAbstractScript::setKeywordHelp(const std::string& keyword, cons
   if (NoImpl(m_pImpl, ___ct)) return TQ_ERROR("Implementation is NULL");
   if (keyword.empty()) return TQ_ERROR("Keyword is empty");
   m_pImpl->mHelp.erase(keyword);
-  static const std::regex kSlot(R"(([a-zA-Z0-9_\-@#]+):([a-zA-Z0-9_<>]+)=[A-Za-z0-9_\-\.\[\],<>]+)",
-                                std::regex::ECMAScript);
   CKeywordDescriptor descriptor;
-  for (std::sregex_iterator it(help.begin(), help.end(), kSlot), end; it != end; ++it) {
-    const std::string name = (*it)[1];
-    const std::string type = (*it)[2];
+  for (const auto& [name, type] : detail::HelpSlots(help)) {
     for (const SlotRule& rule : kSLOT_RULES) {
       if (nullptr != rule.prefix && !StringBeginsWith(name, rule.prefix, 0)) continue;
       if (rule.bInput) descriptor.defineInput(name, type, rule.description, "", "", "");

@@ -14,6 +14,7 @@
 #include "core_service_configuration.h"
 #include "core_service_globals.h"
 #include "core_service_serdes_properties.h"
+#include "core_service_temporary_file_remover.h"
 #include "core_service_terminal.h"
 #include "core_service_language_interop.h"
 #include "core_service_logger.h"
@@ -37,13 +38,14 @@ std::atomic<bool> gManagerAlive{false};
 // destroyed in the reverse order at exit, before the manager.
 struct SBuiltIns {
   CCSGlobals globals;
-  CCSConfiguration configuration;
   CCSOperatingSystem os;
   CCSSerDesProperties serdes;
-  CCSTerminal terminal;
   CCSLogger logger;
   CCSCoreLink corelink;
   CCSCoreLinkManager corelinkManager;
+  CCSTerminal terminal;
+  CCSConfiguration configuration;
+  CCSTemporaryFileRemover remover;
   CCSMainThreadTaskScheduler scheduler;
   CCSLanguageInterop interop;
 };
@@ -86,10 +88,11 @@ CCoreServiceManager& CCoreServiceManager::GetInstance() {
       gMarker.store(kInitialised);
       gMainThreadId = std::this_thread::get_id();
       gMainTid.store(CCSOperatingSystem::GetCurrentThreadId());
-      CCoreService* order[] = {&builtIns.globals, &builtIns.configuration, &builtIns.os,
-                               &builtIns.serdes,   &builtIns.terminal,      &builtIns.scheduler,
-                               &builtIns.interop,  &builtIns.logger,        &builtIns.corelink,
-                               &builtIns.corelinkManager};
+      // Registration has its own order, apart from the creation order above.
+      CCoreService* order[] = {&builtIns.remover,  &builtIns.globals,   &builtIns.configuration,
+                               &builtIns.os,       &builtIns.serdes,    &builtIns.terminal,
+                               &builtIns.scheduler, &builtIns.interop,  &builtIns.logger,
+                               &builtIns.corelink, &builtIns.corelinkManager};
       for (CCoreService* service : order) {
         // A failed registration of a built-in service is not handled: it ends the process.
         CExpected<bool> result = manager.registerService(*service);

@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core_buffer_disk.h"
 #include "core_mapped_file.h"
 #include "tq_test.h"
 
@@ -74,6 +75,31 @@ TEST(CMappedFile, CreatedFileIsWrittenThroughTheViewAndReadBack) {
   const std::string content = tqtest::ReadFile(path);
   ASSERT_EQ(1000u, content.size());
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(static_cast<unsigned char>(i * 7), static_cast<unsigned char>(content[i]));
+}
+
+// The permission bits of a created file follow the mode argument (less the umask), for the
+// mapped file and for a disk buffer that creates its file.
+TEST(CMappedFile, CreateModeArgument) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const struct {
+    const char* name;
+    uint32_t mode;
+  } cases[] = {{"private.bin", CMappedFile::kMODE_PRIVATE}, {"default.bin", CMappedFile::kMODE_DEFAULT}, {"other.bin", 0640}};
+  for (const auto& c : cases) {
+    const std::string path = PathIn(c.name);
+    CMappedFile file(path.c_str());
+    ASSERT_TRUE(file.create(64, c.mode).get()) << c.name;
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(path.c_str(), &st));
+    EXPECT_EQ(c.mode & ~mask, st.st_mode & 0777u) << c.name;
+  }
+  const std::string diskPath = PathIn("disk.bin");
+  tqcore::CDiskBuffer disk;
+  ASSERT_TRUE(disk.activate(diskPath.c_str(), tqcore::CDiskBuffer::kDISK_CREATE, 0, 32, CMappedFile::kMODE_PRIVATE).get());
+  struct stat st {};
+  ASSERT_EQ(0, ::stat(diskPath.c_str(), &st));
+  EXPECT_EQ(0600u & ~mask, st.st_mode & 0777u);
 }
 
 TEST(CMappedFile, ReadOnlyViewOfASmallFile) {

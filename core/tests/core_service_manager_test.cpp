@@ -9,6 +9,7 @@
 #include "core_service_logger.h"
 #include "core_service_main_thread_task_scheduler.h"
 #include "core_service_manager.h"
+#include "core_service_temporary_file_remover.h"
 #include "support/core_service_probe.h"
 #include "tq_test.h"
 
@@ -36,6 +37,25 @@ TEST(CoreServiceManager, BuiltInServicesAreRegistered) {
     EXPECT_TRUE(manager.exists(name)) << name;
   EXPECT_STREQ("tqcore::CCSLogger", manager.service<tqcore::CCSLogger>().type());
   EXPECT_EQ(&manager, &CCoreServiceManager::GetInstance());
+}
+
+// The eleven services every process has from its first use of the core.
+TEST(CoreServiceManager, ElevenBuiltInServicesExist) {
+  auto& manager = CCoreServiceManager::GetInstance();
+  const char* const names[] = {"tqcore::CCSGlobals", "tqcore::CCSOperatingSystem", "tqcore::CCSSerDesProperties",
+                               "tqcore::CCSLogger", "tqcore::CCSCoreLink", "tqcore::CCSCoreLinkManager",
+                               "tqcore::CCSTerminal", "tqcore::CCSConfiguration", "tqcore::CCSTemporaryFileRemover",
+                               "tqcore::CCSMainThreadTaskScheduler", "tqcore::CCSLanguageInterop"};
+  for (const char* name : names) EXPECT_TRUE(manager.exists(name)) << name;
+  EXPECT_STREQ(names[8], manager.service<tqcore::CCSTemporaryFileRemover>().type());
+  EXPECT_STREQ(names[3], manager.service<tqcore::CCSLogger>().type());
+  // The exchange store belongs to the executables, not to the core.
+  EXPECT_FALSE(manager.exists("tqcore::CCSExchangeStore"));
+  tqcore::CCSTemporaryFileRemover impostor;
+  auto dup = manager.registerService(impostor);
+  ASSERT_TRUE(dup.isError());
+  (void)dup.error();
+  EXPECT_NE(&impostor, &manager.service<tqcore::CCSTemporaryFileRemover>());
 }
 
 TEST(CoreServiceManager, DuplicateAndUnknownNames) {

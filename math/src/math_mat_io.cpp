@@ -1,5 +1,5 @@
-// Converters of the square matrix types.
+// Converters of the square matrix types of float; those of int and double are in
+// math_mat_io_int.cpp and math_mat_io_double.cpp, so that no file is a slow build unit.
 #include "math_type_io.h"
 
-#define TQMATH_DEFINE_MAT_IO(name, ...) TQMATH_DEFINE_VALUE_IO(__VA_ARGS__);
-TQMATH_MATS(TQMATH_DEFINE_MAT_IO)
+TQMATH_DEFINE_MAT_IO_OF(float);

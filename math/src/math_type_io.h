@@ -1,7 +1,7 @@
 #pragma once
 // The math types as the type registration walks them, and the core's converter templates
 // over them. Each converter class is compiled once, in the source module of its type (or
-// math_vec_io.cpp / math_mat_io.cpp for types without one); everywhere else it is declared
+// math_vec_io.cpp / math_mat_io*.cpp for types without one); everywhere else it is declared
 // extern here, so no other module compiles it again.
 #include <new>
 #include <string>
@@ -63,6 +63,12 @@ TQMATH_EXTRA_VECS(TQMATH_EXTERN_LIST_ONLY_IO, TQMATH_NONE)
 
 // Compiles the converters of one value type in its own source module.
 #define TQMATH_DEFINE_VALUE_IO(...) TQMATH_VALUE_IO(, __VA_ARGS__)
+// Compiles the converters of the three square matrix types of element type E (math_mat_io.cpp
+// and its parts, one element type per file).
+#define TQMATH_DEFINE_MAT_IO_OF(E)                 \
+  TQMATH_DEFINE_VALUE_IO(tqmath::Mat<E, 2, 2>);    \
+  TQMATH_DEFINE_VALUE_IO(tqmath::Mat<E, 3, 3>);    \
+  TQMATH_DEFINE_VALUE_IO(tqmath::Mat<E, 4, 4>)
 
 namespace tqmath::detail {
 
@@ -70,13 +76,16 @@ namespace tqmath::detail {
 // this list keeps them reachable as well, whatever the registry does with a replaced slot.
 void KeepConverter(const void* p);
 
-// Creates one converter object (null when it cannot be allocated: the registry reports it)
-// and registers it for the type it serves.
-template <typename Converter, typename Served, typename Base>
-void HandConverter(void (*registerFn)(const std::string&, Base*)) {
-  Base* p = new (std::nothrow) Converter();
+// Keeps and registers one converter object for the type it serves (null when it could not be
+// allocated: the registry reports it); HandConverter creates it first.
+template <typename Served, typename Base>
+void HandMadeConverter(void (*registerFn)(const std::string&, Base*), Base* p) {
   KeepConverter(p);
   registerFn(tqcore::GetTypeNameHelper<Served>::GetTypeName(), p);
+}
+template <typename Converter, typename Served, typename Base>
+void HandConverter(void (*registerFn)(const std::string&, Base*)) {
+  HandMadeConverter<Served>(registerFn, static_cast<Base*>(new (std::nothrow) Converter()));
 }
 
 // The text converters, registered from the modules that compile them.

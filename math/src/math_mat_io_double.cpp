@@ -1,0 +1,4 @@
+// Converters of the square matrix types of double; part of math_mat_io.
+#include "math_type_io.h"
+
+TQMATH_DEFINE_MAT_IO_OF(double);

@@ -1,0 +1,7 @@
+// Text converters of the math vectors and lists of vectors whose elements are 8-bit integers
+// (signed char, unsigned char);
+// part of math_priv_property_strio (see math_priv_property_strio_shared.h).
+#include "math_priv_property_strio_shared.h"
+
+#define TQMATH_TEXT_FAMILY tqmath::detail::ETextFamily::kByte
+TQMATH_COMPILE_TEXT_FAMILY()

@@ -1,0 +1,6 @@
+// Text converters of the math vectors and lists of vectors whose elements are short;
+// part of math_priv_property_strio (see math_priv_property_strio_shared.h).
+#include "math_priv_property_strio_shared.h"
+
+#define TQMATH_TEXT_FAMILY tqmath::detail::ETextFamily::kShort
+TQMATH_COMPILE_TEXT_FAMILY()

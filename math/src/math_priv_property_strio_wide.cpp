@@ -1,0 +1,7 @@
+// Text converters of the math vectors and lists of vectors whose elements are 64-bit integers
+// (int64_t, uint64_t);
+// part of math_priv_property_strio (see math_priv_property_strio_shared.h).
+#include "math_priv_property_strio_shared.h"
+
+#define TQMATH_TEXT_FAMILY tqmath::detail::ETextFamily::kWide
+TQMATH_COMPILE_TEXT_FAMILY()
