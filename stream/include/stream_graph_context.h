@@ -87,5 +87,8 @@ class TQSTREAM_API CGraphContext {
 using RetainedRelease = std::function<tqcore::CExpected<bool>(uint32_t id)>;
 TQSTREAM_API void RegisterRetainedType(const std::string& publicTypeName, const RetainedRelease& release);
 TQSTREAM_API void UnregisterRetainedType(const std::string& publicTypeName);
+// The release of 2-D images: removes the identifier from the image registry when the registry
+// still exists and holds it. 2-D image pin data use it as soon as the image type has a public name.
+TQSTREAM_API tqcore::CExpected<bool> ReleaseImage2DIdentifier(uint32_t id);
 
 }  // namespace tqstream

@@ -4,11 +4,14 @@
 #include <mutex>
 #include <new>
 
+#include "acc_image2d.h"
+#include "acc_service_registry_image2d.h"
 #include "core_buffer.h"
 #include "core_buffer_heap.h"
 #include "core_buffer_reader.h"
 #include "core_console.h"
 #include "core_format.h"
+#include "core_service_manager.h"
 #include "core_trace.h"
 #include "core_type_system.h"
 #include "stream_graph.h"
@@ -37,17 +40,35 @@ SRetainedTypes& Retained() {
 }
 
 bool IsRetained(const std::string& type, RetainedRelease* pRelease) {
-  SRetainedTypes& r = Retained();
-  std::lock_guard<std::mutex> guard(r.lock);
-  auto it = r.types.find(type);
-  if (it == r.types.end()) return false;
-  if (pRelease != nullptr) *pRelease = it->second;
+  {
+    SRetainedTypes& r = Retained();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = r.types.find(type);
+    if (it != r.types.end()) {
+      if (pRelease != nullptr) *pRelease = it->second;
+      return true;
+    }
+  }
+  // 2-D images are known once their type carries a public name.
+  const std::string image = tqcore::GetPublicTypeName<tqacc::CImage2D>();
+  if (image == "undefined" || image != type) return false;
+  if (pRelease != nullptr) *pRelease = ReleaseImage2DIdentifier;
   return true;
 }
 
 std::string PinKey(uint32_t nodeId, const std::string& pin) { return std::to_string(nodeId) + "." + pin; }
 
 }  // namespace
+
+tqcore::CExpected<bool> ReleaseImage2DIdentifier(uint32_t id) {
+  TQ_TRACE_SCOPE("tqstream::ReleaseImage2DIdentifier");
+  auto& manager = tqcore::CCoreServiceManager::GetInstance();
+  // A context that outlives the image registry has nothing left to give back.
+  if (!manager.exists(tqacc::CCSImage2DRegistry::Type())) return false;
+  auto& registry = manager.service<tqacc::CCSImage2DRegistry>();
+  if (!registry.contains(id)) return false;
+  return registry.itemRemove(id);
+}
 
 void RegisterRetainedType(const std::string& publicTypeName, const RetainedRelease& release) {
   SRetainedTypes& r = Retained();

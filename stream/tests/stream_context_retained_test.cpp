@@ -71,3 +71,57 @@ TEST_F(StreamContextRetained, UnreleasedIdentifiersGoBackWhenTheContextDies) {
   EXPECT_EQ(1u, Held().count(7));
   EXPECT_NE(std::string::npos, err.find("[GRAPH-CONTEXT]:    Item does not exist.\n"));
 }
+
+#include "acc_image2d.h"
+#include "acc_service_registry_image2d.h"
+#include "core_service_manager.h"
+
+namespace {
+
+uint32_t AddImage(tqacc::CCSImage2DRegistry& registry) {
+  tqacc::CImage2D::Info info;
+  info.szWidthInPixel = 2;
+  info.szHeightInPixel = 2;
+  info.type = tqacc::GRAY8;
+  auto made = tqacc::CImage2D::Create(info, tqacc::CImage2DOptions());
+  EXPECT_FALSE(made.isError());
+  tqacc::CImage2D image = made.get();
+  auto id = registry.itemAdd(image);
+  EXPECT_FALSE(id.isError());
+  return id.get();
+}
+
+// The context's writes of one identifier on a pin with a consumer, in a graph that then dies.
+void WriteAndDrop(uint32_t id) {
+  CTypeScope type("Test::Images");
+  TGraph g;
+  CTestNode& p = tqstreamtest::Create("Test::Images", Pins({}, {"out:test-image2d"}));
+  CTestNode& c = tqstreamtest::Create("Test::Images", Pins({"in:test-image2d"}, {}));
+  ASSERT_FALSE(g.nodeAdd(p, CGraph::kRUN).isError());
+  ASSERT_FALSE(g.nodeAdd(c, CGraph::kRUN).isError());
+  std::string key;
+  ASSERT_FALSE(g.connect(p.id(), "out", c.id(), "in", key).isError());
+  CGraphContext& ctx = g.context();
+  Probe::bind(ctx, &g);
+  Probe::current(ctx, p);
+  const std::string bytes(reinterpret_cast<const char*>(&id), sizeof(id));
+  ASSERT_FALSE(Probe::set(ctx, p, "out", bytes, "test-image2d").isError());
+}
+
+}  // namespace
+
+TEST(StreamContextImages, UnreleasedImageLeavesTheRegistryWhenTheContextDies) {
+  tqstream::RegisterRetainedType("test-image2d", tqstream::ReleaseImage2DIdentifier);
+  auto& manager = tqcore::CCoreServiceManager::GetInstance();
+  {
+    tqacc::CCSImage2DRegistry registry;
+    ASSERT_FALSE(manager.registerService(registry).isError());
+    const uint32_t id = AddImage(registry);
+    WriteAndDrop(id);
+    EXPECT_FALSE(registry.contains(id));
+    ASSERT_FALSE(manager.unregisterService(registry.type()).isError());
+  }
+  // Once the registry is gone a dying context skips the release.
+  EXPECT_NO_REPORT(WriteAndDrop(12345));
+  tqstream::UnregisterRetainedType("test-image2d");
+}
