@@ -115,29 +115,51 @@ struct SetDataFromNodeHelperV {
   }
 };
 
+namespace detail {
+
+// The pin layer over a converter (Conv::Get / Conv::Set) of value type V, shared by the scalar
+// and the vector helpers; typeName names V in the warning about a missing pin.
+template <typename V, typename Conv>
+V PinGet(const std::string& name, CGraphContext& ctx, const V& fallback, const PinErrorFn& onError, const char* typeName,
+         const tqcore::CCoreTrace& ___ct) {
+  const CGraphNodeAbstract& node = ctx.currentNode();
+  const CGraphNodeAbstract::Pin& pin = node.pinGet(name, 0);
+  if (pin.isNIL()) {
+    if (onError) onError(name, TQ_ERROR("Pin not found"));
+    tqcore::CConsole::GetInstance().perr("[WARNING]: No pin named \"%s\" (type=%s)\n", name.c_str(), typeName);
+    return fallback;
+  }
+  auto exp = Conv::Get(ctx, node, pin);
+  if (!exp.isError()) return exp.get();
+  const tqcore::CError& e = exp.error();
+  if (onError) {
+    onError(name, e);
+  } else {
+    tqcore::CConsole::GetInstance().perr("(%s) %d.%s, E=%s\n", node.name().c_str(), int(node.id()), name.c_str(),
+                                         e.messageOnly());
+  }
+  return fallback;
+}
+
+template <typename V, typename Conv>
+tqcore::CExpected<bool> PinPut(const std::string& name, CGraphContext& ctx, const V& value,
+                               const tqcore::CCoreTrace& ___ct) {
+  const CGraphNodeAbstract& node = ctx.currentNode();
+  const CGraphNodeAbstract::Pin& pin = node.pinGet(name, 0);
+  if (pin.isNIL()) return TQ_ERROR("Pin not found");
+  auto exp = Conv::Set(ctx, node, pin, value);
+  if (exp.isError()) return exp.error();
+  return true;
+}
+
+}  // namespace detail
+
 template <typename T>
 struct IPinDataHelper {
   static T Get(const std::string& name, CGraphContext& ctx, const T& fallback, const PinErrorFn& onError) {
     tqcore::CCoreTraceModule& ___cm = detail::PinRWModule();
     TQ_TRACE_SCOPE_TEMPLATE("tqstream::IPinDataHelper", "Get");
-    const CGraphNodeAbstract& node = ctx.currentNode();
-    const CGraphNodeAbstract::Pin& pin = node.pinGet(name, 0);
-    if (pin.isNIL()) {
-      if (onError) onError(name, TQ_ERROR("Pin not found"));
-      tqcore::CConsole::GetInstance().perr("[WARNING]: No pin named \"%s\" (type=%s)\n", name.c_str(),
-                                           tqcore::GetPublicTypeName<T>());
-      return fallback;
-    }
-    auto exp = GetDataToNodeHelper<T>::Get(ctx, node, pin);
-    if (!exp.isError()) return exp.get();
-    const tqcore::CError& e = exp.error();
-    if (onError) {
-      onError(name, e);
-    } else {
-      tqcore::CConsole::GetInstance().perr("(%s) %d.%s, E=%s\n", node.name().c_str(), int(node.id()), name.c_str(),
-                                           e.messageOnly());
-    }
-    return fallback;
+    return detail::PinGet<T, GetDataToNodeHelper<T>>(name, ctx, fallback, onError, tqcore::GetPublicTypeName<T>(), ___ct);
   }
 };
 
@@ -147,24 +169,8 @@ struct IPinDataHelperV {
                             const PinErrorFn& onError) {
     tqcore::CCoreTraceModule& ___cm = detail::PinRWModule();
     TQ_TRACE_SCOPE_TEMPLATE("tqstream::IPinDataHelperV", "Get");
-    const CGraphNodeAbstract& node = ctx.currentNode();
-    const CGraphNodeAbstract::Pin& pin = node.pinGet(name, 0);
-    if (pin.isNIL()) {
-      if (onError) onError(name, TQ_ERROR("Pin not found"));
-      tqcore::CConsole::GetInstance().perr("[WARNING]: No pin named \"%s\" (type=%s)\n", name.c_str(),
-                                           tqcore::GetPublicTypeName<std::vector<T>>());
-      return fallback;
-    }
-    auto exp = GetDataToNodeHelperV<T>::Get(ctx, node, pin);
-    if (!exp.isError()) return exp.get();
-    const tqcore::CError& e = exp.error();
-    if (onError) {
-      onError(name, e);
-    } else {
-      tqcore::CConsole::GetInstance().perr("(%s) %d.%s, E=%s\n", node.name().c_str(), int(node.id()), name.c_str(),
-                                           e.messageOnly());
-    }
-    return fallback;
+    return detail::PinGet<std::vector<T>, GetDataToNodeHelperV<T>>(name, ctx, fallback, onError,
+                                                                    tqcore::GetPublicTypeName<std::vector<T>>(), ___ct);
   }
 };
 
@@ -173,12 +179,7 @@ struct OPinDataHelper {
   static tqcore::CExpected<bool> Put(const std::string& name, CGraphContext& ctx, const T& value) {
     tqcore::CCoreTraceModule& ___cm = detail::PinRWModule();
     TQ_TRACE_SCOPE_TEMPLATE("tqstream::OPinDataHelper", "Put");
-    const CGraphNodeAbstract& node = ctx.currentNode();
-    const CGraphNodeAbstract::Pin& pin = node.pinGet(name, 0);
-    if (pin.isNIL()) return TQ_ERROR("Pin not found");
-    auto exp = SetDataFromNodeHelper<T>::Set(ctx, node, pin, value);
-    if (exp.isError()) return exp.error();
-    return true;
+    return detail::PinPut<T, SetDataFromNodeHelper<T>>(name, ctx, value, ___ct);
   }
 };
 
@@ -187,12 +188,7 @@ struct OPinDataHelperV {
   static tqcore::CExpected<bool> Put(const std::string& name, CGraphContext& ctx, const std::vector<T>& value) {
     tqcore::CCoreTraceModule& ___cm = detail::PinRWModule();
     TQ_TRACE_SCOPE_TEMPLATE("tqstream::OPinDataHelperV", "Put");
-    const CGraphNodeAbstract& node = ctx.currentNode();
-    const CGraphNodeAbstract::Pin& pin = node.pinGet(name, 0);
-    if (pin.isNIL()) return TQ_ERROR("Pin not found");
-    auto exp = SetDataFromNodeHelperV<T>::Set(ctx, node, pin, value);
-    if (exp.isError()) return exp.error();
-    return true;
+    return detail::PinPut<std::vector<T>, SetDataFromNodeHelperV<T>>(name, ctx, value, ___ct);
   }
 };
 

@@ -256,36 +256,45 @@ void CGraph::removeAllNodes() {
 // --- edges ---
 
 namespace {
-struct SPinPair {
-  const CGraphNodeAbstract* pOut;
+struct SEdgeEnds {
+  CGraphNodeAbstract* pOut;  // the side whose pin is an output (when the directions differ)
+  CGraphNodeAbstract* pIn;
   const CGraphNodeAbstract::Pin* pOutPin;
-  const CGraphNodeAbstract* pIn;
   const CGraphNodeAbstract::Pin* pInPin;
-  bool swapped;
+  bool swapped;  // the caller named the input side first
 };
-bool PinMissing(const CGraphNodeAbstract::Pin& pin) { return 0 == pin.btDir || pin.strName.empty() || pin.strType.empty(); }
+// The two nodes and pins an edge names, oriented from output to input, with the errors connect
+// and disconnect share.
+tqcore::CExpected<SEdgeEnds> edgeEnds(CGraph& graph, uint32_t idSrc, const std::string& srcPin, uint32_t idTgt,
+                                      const std::string& tgtPin, const tqcore::CCoreTrace& ___ct) {
+  if (srcPin.empty()) return TQ_ERROR("Source node name empty");
+  if (tgtPin.empty()) return TQ_ERROR("Target node name empty");
+  CGraphNodeAbstract& src = graph.nodeByID(idSrc);
+  CGraphNodeAbstract& tgt = graph.nodeByID(idTgt);
+  if (src.isNIL()) return TQ_ERROR("Source node not found");
+  if (tgt.isNIL()) return TQ_ERROR("Target node not found");
+  const CGraphNodeAbstract::Pin& pinS = src.pinGet(srcPin, 0);
+  const CGraphNodeAbstract::Pin& pinT = tgt.pinGet(tgtPin, 0);
+  if (pinS.isNIL()) return TQ_ERROR("Pin on source node not found");
+  if (pinT.isNIL()) return TQ_ERROR("Pin on target node not found");
+  const bool swapped = pinS.isInput() && pinT.isOutput();
+  if (swapped) return SEdgeEnds{&tgt, &src, &pinT, &pinS, true};
+  return SEdgeEnds{&src, &tgt, &pinS, &pinT, false};
+}
 }  // namespace
 
 tqcore::CExpected<size_t> CGraph::connect(uint32_t idSrc, const std::string& srcPin, uint32_t idTgt,
                                           const std::string& tgtPin, std::string& key) {
   TQ_GRAPH_SCOPE("tqstream::CGraph::connect");
   TQ_GRAPH_IMPL_CHECK();
-  if (srcPin.empty()) return TQ_ERROR("Source node name empty");
-  if (tgtPin.empty()) return TQ_ERROR("Target node name empty");
-  CGraphNodeAbstract& src = nodeByID(idSrc);
-  CGraphNodeAbstract& tgt = nodeByID(idTgt);
-  if (src.isNIL()) return TQ_ERROR("Source node not found");
-  if (tgt.isNIL()) return TQ_ERROR("Target node not found");
-  const CGraphNodeAbstract::Pin& pinS = src.pinGet(srcPin, 0);
-  const CGraphNodeAbstract::Pin& pinT = tgt.pinGet(tgtPin, 0);
-  if (PinMissing(pinS)) return TQ_ERROR("Pin on source node not found");
-  if (PinMissing(pinT)) return TQ_ERROR("Pin on target node not found");
-  if (pinS.btDir == pinT.btDir) return TQ_ERROR("Cannot connect pins of the same direction");
-  const bool swapped = !pinS.isOutput();
-  CGraphNodeAbstract& outNode = swapped ? tgt : src;
-  CGraphNodeAbstract& inNode = swapped ? src : tgt;
-  const CGraphNodeAbstract::Pin& outPin = swapped ? pinT : pinS;
-  const CGraphNodeAbstract::Pin& inPin = swapped ? pinS : pinT;
+  auto ends = edgeEnds(*this, idSrc, srcPin, idTgt, tgtPin, ___ct);
+  if (ends.isError()) return ends.error();
+  const SEdgeEnds& e = ends.get();
+  CGraphNodeAbstract& outNode = *e.pOut;
+  CGraphNodeAbstract& inNode = *e.pIn;
+  const CGraphNodeAbstract::Pin& outPin = *e.pOutPin;
+  const CGraphNodeAbstract::Pin& inPin = *e.pInPin;
+  if (outPin.btDir == inPin.btDir) return TQ_ERROR("Cannot connect pins of the same direction");
   const char* on = outPin.strName.c_str();
   const char* ot = outPin.strType.c_str();
   const char* in = inPin.strName.c_str();
@@ -311,26 +320,18 @@ tqcore::CExpected<size_t> CGraph::disconnect(uint32_t idSrc, const std::string& 
                                              const std::string& tgtPin) {
   TQ_GRAPH_SCOPE("tqstream::CGraph::disconnect");
   TQ_GRAPH_IMPL_CHECK();
-  if (srcPin.empty()) return TQ_ERROR("Source node name empty");
-  if (tgtPin.empty()) return TQ_ERROR("Target node name empty");
-  CGraphNodeAbstract& src = nodeByID(idSrc);
-  CGraphNodeAbstract& tgt = nodeByID(idTgt);
-  if (src.isNIL()) return TQ_ERROR("Source node not found");
-  if (tgt.isNIL()) return TQ_ERROR("Target node not found");
-  const CGraphNodeAbstract::Pin& pinS = src.pinGet(srcPin, 0);
-  const CGraphNodeAbstract::Pin& pinT = tgt.pinGet(tgtPin, 0);
-  if (PinMissing(pinS)) return TQ_ERROR("Pin on source node not found");
-  if (PinMissing(pinT)) return TQ_ERROR("Pin on target node not found");
-  const bool swapped = pinS.isInput() && pinT.isOutput();
-  CGraphNodeAbstract& outNode = swapped ? tgt : src;
-  CGraphNodeAbstract& inNode = swapped ? src : tgt;
-  const CGraphNodeAbstract::Pin& outPin = swapped ? pinT : pinS;
-  const CGraphNodeAbstract::Pin& inPin = swapped ? pinS : pinT;
+  auto ends = edgeEnds(*this, idSrc, srcPin, idTgt, tgtPin, ___ct);
+  if (ends.isError()) return ends.error();
+  const SEdgeEnds& e = ends.get();
+  CGraphNodeAbstract& outNode = *e.pOut;
+  CGraphNodeAbstract& inNode = *e.pIn;
+  const CGraphNodeAbstract::Pin& outPin = *e.pOutPin;
+  const CGraphNodeAbstract::Pin& inPin = *e.pInPin;
   auto dirWord = [](uint8_t dir) { return 'O' == dir ? "OUTPUT" : ('I' == dir ? "INPUT" : "?"); };
   tqcore::CConsole::GetInstance().perr("[GRAPH %s]: Disconnect %s.%s (%s) -----> %s.%s (%s) %s\n", name().c_str(),
                                        outNode.name().c_str(), outPin.strName.c_str(), dirWord(outPin.btDir),
                                        inNode.name().c_str(), inPin.strName.c_str(), dirWord(inPin.btDir),
-                                       swapped ? "[SWAPPED]" : "");
+                                       e.swapped ? "[SWAPPED]" : "");
   const Edge edge(outNode.id(), outPin.strName, inNode.id(), inPin.strName);
   const std::string key = edge.key(*this);
   // A trigger pin and a data pin can never share an edge: such a pair is simply not found.
