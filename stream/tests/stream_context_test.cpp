@@ -145,6 +145,12 @@ TEST_F(StreamContext, MergeErrorsInOrderThenUnion) {
   ASSERT_TRUE(same.isError());
   EXPECT_STREQ("Both contexts have same graph pointer", same.error().messageOnly());
   Probe::bind(c2, &g2);
+  const uint32_t id2 = g2.id();
+  g2.forceID(g1.id());
+  auto sameId = c1.merge(c2);
+  ASSERT_TRUE(sameId.isError());
+  EXPECT_STREQ("Both contexts have reference graph with the same identifier", sameId.error().messageOnly());
+  g2.forceID(id2);
   Probe::current(c1, a);
   ASSERT_FALSE(Probe::set(c1, a, "out", "one").isError());
   Probe::current(c2, c);

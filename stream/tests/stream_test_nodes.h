@@ -127,6 +127,7 @@ class TGraph : public tqstream::CGraph {
  public:
   using tqstream::CGraph::CGraph;
   tqstream::CGraphContext& context() { return gc(); }
+  void forceID(uint32_t id) { setID(id); }
 };
 }  // namespace tqstreamtest
 
