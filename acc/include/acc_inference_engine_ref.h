@@ -50,6 +50,9 @@ class TQACC_API CInferenceEngineRef {
   // error, or what fn answers for the engine.
   tqcore::CExpected<bool> forward(const tqcore::CCoreTrace& scope,
                                   const std::function<tqcore::CExpected<bool>(CInferenceEngineAbstract&)>& fn);
+  // The engine of the queries (id, isNIL, isRunning): null for an invalid id or a failed
+  // lookup, without a report; a null engine is reported when reportNull is set.
+  CInferenceEngineAbstract* quietEngine(const tqcore::CCoreTrace& scope, bool reportNull) const;
   // The engine for the reference- and value-returning operations; null after a report.
   CInferenceEngineAbstract* engineOrReport(const tqcore::CCoreTrace& scope, bool reportInvalidId) const;
   uint32_t m_id;

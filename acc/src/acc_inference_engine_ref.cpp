@@ -128,48 +128,35 @@ std::string CInferenceEngineRef::platform() {
   return p != nullptr ? p->platform() : std::string();
 }
 
-uint32_t CInferenceEngineRef::id() const {
-  TQ_TRACE_SCOPE("tqacc::CInferenceEngineRef::id");
-  if (TQ_ACC_INFENG_INVALID_ID == m_id) return TQ_ACC_INFENG_INVALID_ID;
+CInferenceEngineAbstract* CInferenceEngineRef::quietEngine(const tqcore::CCoreTrace& scope, bool reportNull) const {
+  if (TQ_ACC_INFENG_INVALID_ID == m_id) return nullptr;
   auto exp = Lookup(m_id);
   if (exp.isError()) {
     (void)exp.error();
-    return TQ_ACC_INFENG_INVALID_ID;
+    return nullptr;
   }
   CInferenceEngineAbstract* p = exp.get();
-  if (nullptr == p) {
-    TQ_BUG("nullptr == p", "Instance cannot be NULL");
-    return TQ_ACC_INFENG_INVALID_ID;
-  }
+  if (reportNull) TQ_BUG_IF_AT(scope, __LINE__, nullptr == p, "Instance cannot be NULL");
+  return p;
+}
+
+uint32_t CInferenceEngineRef::id() const {
+  TQ_TRACE_SCOPE("tqacc::CInferenceEngineRef::id");
+  CInferenceEngineAbstract* p = quietEngine(___ct, true);
+  if (nullptr == p) return TQ_ACC_INFENG_INVALID_ID;
   TQ_BUG_IF(m_id != p->id(), "Identifier mismatch detected");
   return p->id();
 }
 
 bool CInferenceEngineRef::isNIL() const {
-  if (TQ_ACC_INFENG_INVALID_ID == m_id) return true;
-  auto exp = Lookup(m_id);
-  if (exp.isError()) {
-    (void)exp.error();
-    return true;
-  }
-  CInferenceEngineAbstract* p = exp.get();
+  CInferenceEngineAbstract* p = quietEngine(tqcore::CCoreTrace::Empty(), false);
   return nullptr == p || p->isNIL();
 }
 
 bool CInferenceEngineRef::isRunning() const {
   TQ_TRACE_SCOPE("tqacc::CInferenceEngineRef::isRunning");
-  if (TQ_ACC_INFENG_INVALID_ID == m_id) return false;
-  auto exp = Lookup(m_id);
-  if (exp.isError()) {
-    (void)exp.error();
-    return false;
-  }
-  CInferenceEngineAbstract* p = exp.get();
-  if (nullptr == p) {
-    TQ_BUG("nullptr == p", "Instance cannot be NULL");
-    return false;
-  }
-  return p->isRunning();
+  CInferenceEngineAbstract* p = quietEngine(___ct, true);
+  return nullptr != p && p->isRunning();
 }
 
 tqcore::CExpected<bool> CInferenceEngineRef::configure(const tqcore::CProperties& properties) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "acc_active_properties.h"
-#include "acc_image2d_support.h"
+#include "acc_image2d_creator.h"
 #include "acc_service_registry_image2d.h"
 #include "core_buffer_any.h"
 #include "core_property_io.h"
@@ -20,8 +20,23 @@ namespace {
 
 using tqacc::CCSImage2DRegistry;
 using tqacc::CImage2D;
-using tqacctest::ErrorOf;
-using tqacctest::InRAM;
+template <typename T>
+std::string ErrorOf(tqcore::CExpected<T>&& exp) {
+  return exp.isError() ? std::string(exp.error().messageOnly()) : std::string();
+}
+
+CImage2D InRAM(uint32_t w, uint32_t h, tqacc::PixelType type) {
+  CImage2D::Info info;
+  info.szWidthInPixel = w;
+  info.szHeightInPixel = h;
+  info.type = type;
+  auto made = tqacc::CImage2DCreator::CreateInRAM(info, tqcore::CCoreTrace::Empty(), __LINE__);
+  if (made.isError()) {
+    ADD_FAILURE() << made.error().messageOnly();
+    return CImage2D();
+  }
+  return made.get();
+}
 
 constexpr const char* kProperty = "workarea_A";
 

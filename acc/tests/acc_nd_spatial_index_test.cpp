@@ -98,7 +98,9 @@ TEST(AccNDSpatialIndex, UnregisteredTypeGivesNilSilently) {
   EXPECT_TRUE(tqtest::Reports().empty());
   auto unknown = CNDSpatialIndex::ImplementationForType("KNN");
   ASSERT_TRUE(unknown.isError());
-  EXPECT_STREQ("Unknown type", unknown.error().messageOnly());
+  const tqcore::CError& error = unknown.error();
+  EXPECT_STREQ("Unknown type", error.messageOnly());
+  EXPECT_STREQ("acc_nd_spatial_index", error.module());
 }
 
 TEST(AccNDSpatialIndex, RegistrationRules) {
@@ -106,7 +108,9 @@ TEST(AccNDSpatialIndex, RegistrationRules) {
   ASSERT_FALSE(CNDSpatialIndex::RegisterImplementationForType("KNN", &first).isError());
   auto again = CNDSpatialIndex::RegisterImplementationForType("KNN", &second);
   ASSERT_TRUE(again.isError());
-  EXPECT_STREQ("Already registered", again.error().messageOnly());
+  const tqcore::CError& refused = again.error();
+  EXPECT_STREQ("Already registered", refused.messageOnly());
+  EXPECT_STREQ("acc_nd_spatial_index", refused.module());
   auto kept = CNDSpatialIndex::ImplementationForType("KNN");
   ASSERT_FALSE(kept.isError());
   EXPECT_EQ(&first, kept.get());
