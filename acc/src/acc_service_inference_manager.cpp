@@ -3,9 +3,13 @@
 #include <map>
 #include <new>
 
+#include "acc_impl_check.h"
 #include "core_abort.h"
 #include "core_format.h"
 #include "core_trace.h"
+
+// Operations on an object without its private record.
+#define TQ_NEED_IMPL(...) TQACC_NEEDS_IMPL_MSG("Implementation pointer is NULL", __VA_ARGS__)
 
 TQ_TRACE_MODULE("acc_service_inference_manager");
 
@@ -26,12 +30,6 @@ struct CCSInferenceManager::Impl {
   uint32_t lastId = 0;
 };
 
-#define TQ_MANAGER_NEED_IMPL(...)                                      \
-  if (nullptr == m_pImpl) {                                           \
-    TQ_BUG("nullptr == m_pImpl", "Implementation pointer is NULL");  \
-    return __VA_ARGS__;                                               \
-  }
-
 CCSInferenceManager::CCSInferenceManager() : m_pImpl(new (std::nothrow) Impl) {
   TQ_TRACE_SCOPE("tqacc::CCSInferenceManager::CCSInferenceManager");
   if (nullptr == m_pImpl) TQ_BUG("nullptr == m_pImpl", "Could not allocate implementation");
@@ -46,7 +44,7 @@ CCSInferenceManager::~CCSInferenceManager() {
 
 tqcore::CExpected<bool> CCSInferenceManager::inferenceEnginePrototypeRegister(CInferenceEngineAbstract* pPrototype) {
   TQ_TRACE_SCOPE("tqacc::CCSInferenceManager::inferenceEnginePrototypeRegister");
-  TQ_MANAGER_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
+  TQ_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
   if (nullptr == pPrototype) return TQ_ERROR("Pointer to prototype is NULL");
   if (TQ_ACC_INFENG_INVALID_ID == pPrototype->id()) return TQ_ERROR("Invalid identifier for prototype");
   const std::string platform = pPrototype->platform();
@@ -59,7 +57,7 @@ tqcore::CExpected<bool> CCSInferenceManager::inferenceEnginePrototypeRegister(CI
 
 tqcore::CExpected<bool> CCSInferenceManager::inferenceEnginePrototypeUnregister(const std::string& platform) {
   TQ_TRACE_SCOPE("tqacc::CCSInferenceManager::inferenceEnginePrototypeUnregister");
-  TQ_MANAGER_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
+  TQ_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
   if (platform.empty()) return TQ_ERROR("Empty platform name");
   auto found = m_pImpl->prototypes.find(platform);
   if (found == m_pImpl->prototypes.end())
@@ -70,7 +68,7 @@ tqcore::CExpected<bool> CCSInferenceManager::inferenceEnginePrototypeUnregister(
 
 uint64_t CCSInferenceManager::platforms(std::vector<std::string>& list) {
   TQ_TRACE_SCOPE("tqacc::CCSInferenceManager::platforms");
-  TQ_MANAGER_NEED_IMPL(list.size());
+  TQ_NEED_IMPL(list.size());
   for (const auto& pair : m_pImpl->prototypes) {
     if (nullptr == pair.second) {
       TQ_BUG("nullptr == pair.second", "Prototype pointer is NULL");
@@ -87,7 +85,7 @@ uint64_t CCSInferenceManager::platforms(std::vector<std::string>& list) {
 
 uint64_t CCSInferenceManager::devicesForPlatform(const std::string& platform, std::vector<std::string>& list) {
   TQ_TRACE_SCOPE("tqacc::CCSInferenceManager::devicesForPlatform");
-  TQ_MANAGER_NEED_IMPL(0);
+  TQ_NEED_IMPL(0);
   if (platform.empty()) return 0;
   auto found = m_pImpl->prototypes.find(platform);
   if (found == m_pImpl->prototypes.end()) return 0;
@@ -102,7 +100,7 @@ uint64_t CCSInferenceManager::devicesForPlatform(const std::string& platform, st
 
 void CCSInferenceManager::monitor() {
   TQ_TRACE_SCOPE("tqacc::CCSInferenceManager::monitor");
-  TQ_MANAGER_NEED_IMPL();
+  TQ_NEED_IMPL();
 }
 
 tqcore::CExpected<CInferenceEngineAbstract*> CCSInferenceManager::createEngine(const std::string& platform,
@@ -110,7 +108,7 @@ tqcore::CExpected<CInferenceEngineAbstract*> CCSInferenceManager::createEngine(c
                                                                               const std::string& device,
                                                                               const tqcore::CProperties& properties) {
   TQ_TRACE_SCOPE("tqacc::CCSInferenceManager::createEngine");
-  TQ_MANAGER_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
+  TQ_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
   if (platform.empty()) return TQ_ERROR("Platform string is empty");
   if (fileName.empty()) return TQ_ERROR("Filename is empty");
   if (device.empty()) return TQ_ERROR("Device string is empty");
@@ -129,7 +127,7 @@ tqcore::CExpected<CInferenceEngineRef> CCSInferenceManager::engineCreate(const s
                                                                          const std::string& device,
                                                                          const tqcore::CProperties& properties) {
   TQ_TRACE_SCOPE("tqacc::CCSInferenceManager::engineCreate");
-  TQ_MANAGER_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
+  TQ_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
   auto made = createEngine(platform, fileName, device, properties);
   if (made.isError()) return made.error();
   CInferenceEngineAbstract* pItem = made.get();
@@ -150,7 +148,7 @@ tqcore::CExpected<CInferenceEngineRef> CCSInferenceManager::engineCreate(const s
 
 tqcore::CExpected<CInferenceEngineAbstract*> CCSInferenceManager::engineById(const uint32_t& id) {
   TQ_TRACE_SCOPE("tqacc::CCSInferenceManager::engineById");
-  TQ_MANAGER_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
+  TQ_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
   if (TQ_ACC_INFENG_INVALID_ID == id) return TQ_ERROR("Invalid id specified");
   auto found = m_pImpl->m_mapIEById.find(id);
   if (found == m_pImpl->m_mapIEById.end()) return TQ_ERROR(Scratch("Cannot find IE instance for id %u", id));
@@ -180,7 +178,7 @@ tqcore::CExpected<CInferenceEngineAbstract*> CCSInferenceManager::checkedEngine(
 
 tqcore::CExpected<CInferenceEngineRef> CCSInferenceManager::engineGet(const uint32_t& id) {
   TQ_TRACE_SCOPE("tqacc::CCSInferenceManager::engineGet");
-  TQ_MANAGER_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
+  TQ_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
   auto found = checkedEngine(id);
   if (found.isError()) return found.error();
   (void)found.get();
@@ -189,7 +187,7 @@ tqcore::CExpected<CInferenceEngineRef> CCSInferenceManager::engineGet(const uint
 
 tqcore::CExpected<bool> CCSInferenceManager::engineDispose(const uint32_t& id) {
   TQ_TRACE_SCOPE("tqacc::CCSInferenceManager::engineDispose");
-  TQ_MANAGER_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
+  TQ_NEED_IMPL(TQ_ERROR("Implementation pointer is NULL"));
   auto found = checkedEngine(id);
   if (found.isError()) return found.error();
   CInferenceEngineAbstract* pItem = found.get();
