@@ -3,9 +3,10 @@
 // buffers: entry i of the x table is the source column of output column i, (i - shift x) mod w,
 // and likewise for rows. The tables outlive the object.
 #include <cstdint>
+#include <cstring>
 
 #include "acc_export.h"
-#include "core_buffer_reader.h"
+#include "core_buffer.h"
 #include "math_vec_inlines.h"
 
 namespace tqacc {
@@ -13,6 +14,27 @@ namespace tqacc {
 class TQACC_API CShift {
  public:
   static constexpr uint64_t kINDEX_NUM = 16384;
+
+  // One table as it stands in its buffer: the whole 8-byte entries of the content, read in
+  // place. A caller that walks a row takes the view once per row and indexes it per pixel; the
+  // view is good until the table buffer is written or reallocated. operator[] does not check
+  // its index: callers keep it below size().
+  class CTableView {
+   public:
+    CTableView() = default;
+    CTableView(const unsigned char* pEntries, uint64_t count) : m_pEntries(pEntries), m_count(count) {}
+    uint64_t size() const { return m_count; }
+    bool empty() const { return 0 == m_count; }
+    uint64_t operator[](uint64_t i) const {
+      int64_t value;  // entries need not be 8-byte aligned in the buffer
+      std::memcpy(&value, m_pEntries + i * sizeof(int64_t), sizeof(int64_t));
+      return static_cast<uint64_t>(value);
+    }
+
+   private:
+    const unsigned char* m_pEntries = nullptr;
+    uint64_t m_count = 0;
+  };
 
   // Writes w signed 64-bit entries to xTable and h to yTable (content counts 8w and 8h); a
   // table with less capacity is a bug report.
@@ -22,20 +44,56 @@ class TQACC_API CShift {
   CShift& operator=(const CShift&) = delete;
 
   // (source column, source row) of the output position; a position outside the tables is a
-  // bug report. Safe from several threads at once.
-  tqmath::Vec<uint64_t, 2> operator()(const tqmath::Vec<uint64_t, 2>& position) const;
+  // bug report. Safe from several threads at once. The in-range lookup is inline (two checks,
+  // two reads of the tables as they stand now); the reporting path is out of line.
+  tqmath::Vec<uint64_t, 2> operator()(const tqmath::Vec<uint64_t, 2>& position) const {
+    const unsigned char* pX = EntryAt(m_bufW, position.m_v[0]);
+    const unsigned char* pY = EntryAt(m_bufH, position.m_v[1]);
+    if (nullptr != pX && nullptr != pY) [[likely]]
+      return {Read(pX), Read(pY)};
+    return lookupReported(position);
+  }
+
+  // The x (source column) and y (source row) tables as they stand now; empty views when the
+  // buffer holds no whole entry.
+  CTableView xTable() const { return View(m_bufW); }
+  CTableView yTable() const { return View(m_bufH); }
 
  private:
+  // The buffer's memory is reached through its own protected accessor, so every lookup sees
+  // the table buffer as it is at that moment (a caller may refill or reallocate it).
+  struct SMemory : tqcore::CBuffer {
+    static const unsigned char* Of(const tqcore::CBuffer& b) {
+      return static_cast<const unsigned char*>((b.*&SMemory::readable)());
+    }
+  };
+  // Entry index of the table when it lies whole inside the content, else null.
+  static const unsigned char* EntryAt(const tqcore::CBuffer& table, uint64_t index) {
+    const unsigned char* pMem = SMemory::Of(table);
+    if (nullptr == pMem || index >= table.countInBytes() / sizeof(int64_t) ||
+        index * sizeof(int64_t) >= table.capacityInBytes())
+      return nullptr;
+    return pMem + index * sizeof(int64_t);
+  }
+  static uint64_t Read(const unsigned char* p) {
+    int64_t value;
+    std::memcpy(&value, p, sizeof(int64_t));
+    return static_cast<uint64_t>(value);
+  }
+  static CTableView View(const tqcore::CBuffer& table) {
+    const uint64_t count = table.countInBytes() / sizeof(int64_t);
+    const unsigned char* pFirst = 0 == count ? nullptr : EntryAt(table, count - 1);
+    return nullptr == pFirst ? CTableView() : CTableView(SMemory::Of(table), count);
+  }
+  // The lookup when either read fails: reports as the checked reader does.
+  tqmath::Vec<uint64_t, 2> lookupReported(const tqmath::Vec<uint64_t, 2>& position) const;
+
   double m_fShiftX;
   double m_fShiftY;
   double m_fW;
   double m_fH;
   tqcore::CBuffer& m_bufW;
   tqcore::CBuffer& m_bufH;
-  // Bound once (a reader checks its buffer when it is made): a lookup then costs two bounds
-  // checks and two reads.
-  tqcore::CUnsafeBufferReader m_readW;
-  tqcore::CUnsafeBufferReader m_readH;
 };
 
 }  // namespace tqacc
