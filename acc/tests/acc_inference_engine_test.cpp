@@ -227,8 +227,7 @@ TEST_F(AccInference, HandleForwardsAndDisposes) {
 
 TEST_F(AccInference, MissingManagerIsReported) {
   ASSERT_FALSE(tqcore::CCoreServiceManager::GetInstance().unregisterService(CCSInferenceManager::Type()).isError());
-  CInferenceEngineRef ref;
-  EXPECT_REPORT(ref.isNIL() ? (void)CInferenceEngineRef(5) : (void)0, "No such service: tqacc::CCSInferenceManager");
+  EXPECT_REPORT((void)CInferenceEngineRef(5), "No such service: tqacc::CCSInferenceManager");
   ASSERT_FALSE(tqcore::CCoreServiceManager::GetInstance().registerService(manager).isError());
 }
 
