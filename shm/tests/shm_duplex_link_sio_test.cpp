@@ -29,7 +29,9 @@ class SocketLink : public ::testing::Test {
   // Registers every operation except the one named `without`.
   void install(const std::string& without = std::string()) {
     auto add = [&](const std::string& name, auto fn) {
-      if (name != without) ASSERT_FALSE(registry.fastletAdd(name, fn, "fake-engine").isError());
+      if (name != without) {
+        ASSERT_FALSE(registry.fastletAdd(name, fn, "fake-engine").isError());
+      }
     };
     auto url = [this](const char* op) {
       return CDuplexLinkSIO::UrlFn([this, op](const std::string& u) -> tqcore::CExpected<bool> {
@@ -144,7 +146,9 @@ TEST_F(SocketLink, MissingOperationStopsTheStart) {
     link.shutdown();
     EXPECT_TRUE(calls.empty()) << missing;
     for (const std::string& name : kNames) {
-      if (registry.contains(name)) ASSERT_FALSE(registry.fastletRemove(name).isError());
+      if (registry.contains(name)) {
+        ASSERT_FALSE(registry.fastletRemove(name).isError());
+      }
     }
   }
 }

@@ -23,15 +23,15 @@ namespace {
 }  // namespace detail
 
 #define TQ_STREAM_INSTANTIATE_PIN_SCALAR(T)           \
-  template struct TQSTREAM_API GetDataToNodeHelper<T>;   \
-  template struct TQSTREAM_API SetDataFromNodeHelper<T>; \
-  template struct TQSTREAM_API IPinDataHelper<T>;        \
-  template struct TQSTREAM_API OPinDataHelper<T>;
+  template struct GetDataToNodeHelper<T>;   \
+  template struct SetDataFromNodeHelper<T>; \
+  template struct IPinDataHelper<T>;        \
+  template struct OPinDataHelper<T>;
 #define TQ_STREAM_INSTANTIATE_PIN_VECTOR(T)            \
-  template struct TQSTREAM_API GetDataToNodeHelperV<T>;   \
-  template struct TQSTREAM_API SetDataFromNodeHelperV<T>; \
-  template struct TQSTREAM_API IPinDataHelperV<T>;        \
-  template struct TQSTREAM_API OPinDataHelperV<T>;
+  template struct GetDataToNodeHelperV<T>;   \
+  template struct SetDataFromNodeHelperV<T>; \
+  template struct IPinDataHelperV<T>;        \
+  template struct OPinDataHelperV<T>;
 TQ_STREAM_PIN_SCALARS(TQ_STREAM_INSTANTIATE_PIN_SCALAR)
 TQ_STREAM_PIN_VECTORS(TQ_STREAM_INSTANTIATE_PIN_VECTOR)
 

@@ -53,13 +53,16 @@ TEST(StreamTriggerRule, Table) {
     CTestNode& down = tqstreamtest::Create("Test::Trigger", {});
     for (auto* n : {&up, &node, &down}) ASSERT_FALSE(g.nodeAdd(*n, CGraph::kRUN).isError());
     std::string key;
-    if (c.connected) ASSERT_FALSE(g.connect(up.id(), "_trigger_o", node.id(), "_trigger_i", key).isError());
+    if (c.connected) {
+      ASSERT_FALSE(g.connect(up.id(), "_trigger_o", node.id(), "_trigger_i", key).isError());
+    }
     ASSERT_FALSE(g.connect(node.id(), "_trigger_o", down.id(), "_trigger_i", key).isError());
     CGraphContext& ctx = g.context();
     Probe::bind(ctx, &g);
     Probe::current(ctx, up);
-    if (c.value != Upstream::kNONE)
+    if (c.value != Upstream::kNONE) {
       ASSERT_FALSE(tqstream::OPinDataHelper<bool>::Put("_trigger_o", ctx, c.value == Upstream::kTRUE).isError());
+    }
     Probe::current(ctx, node);
     testing::internal::CaptureStderr();
     auto r = node.run(ctx);
