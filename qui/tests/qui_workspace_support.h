@@ -79,6 +79,15 @@ class CCaptureLogger : public tqcore::CCSLogger {
 inline uint64_t FakePid() { return 4242; }
 inline std::string FakeLocalTime() { return "20240102_030405"; }
 
+// Registers replacement in place of the service of that type.
+inline void SwapService(const char* type, tqcore::CCoreService& replacement) {
+  auto& services = tqcore::CCoreServiceManager::GetInstance();
+  auto removed = services.unregisterService(type);
+  ASSERT_FALSE(removed.isError()) << removed.error().message();
+  auto added = services.registerService(replacement);
+  ASSERT_FALSE(added.isError()) << added.error().message();
+}
+
 // Puts the fake manager, the capturing logger and an empty configuration in place of the
 // built-in ones while a test runs (over the fixture Base).
 template <class Base>
@@ -103,13 +112,7 @@ class CLinkFixtureT : public Base {
     Swap(tqcore::CCSCoreLinkManager::Type(), *m_pManager);
     Base::TearDown();
   }
-  static void Swap(const char* type, tqcore::CCoreService& replacement) {
-    auto& services = tqcore::CCoreServiceManager::GetInstance();
-    auto removed = services.unregisterService(type);
-    ASSERT_FALSE(removed.isError()) << removed.error().message();
-    auto added = services.registerService(replacement);
-    ASSERT_FALSE(added.isError()) << added.error().message();
-  }
+  static void Swap(const char* type, tqcore::CCoreService& replacement) { SwapService(type, replacement); }
   static tqcore::CCSGlobals& Globals() {
     return tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSGlobals>();
   }
