@@ -10,6 +10,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 python3-numpy jq libxml2-utils
   valgrind
+  # image file oracles
+  netpbm python3-pil
 )
 
 missing=()

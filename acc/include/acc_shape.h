@@ -37,6 +37,8 @@ struct geo_base_t {
   uint8_t header[9];
 };
 
+class CImage2D;
+
 class TQACC_API CShape {
  public:
   using GeometryF = std::vector<tqmath::Vec<float, 3>>;
@@ -116,6 +118,12 @@ class TQACC_API CShape {
   // the same pixels); the buffer form returns the total and stops at the first failing piece.
   void scanlines(std::vector<SLine>& out, uint64_t maxPoints) const;
   tqcore::CExpected<uint64_t> scanlines(tqcore::CBuffer& out, uint64_t maxPoints) const;
+
+  // Images attached to the shape are not kept yet: imageAdd sets the change flag and fails
+  // "Not implemented yet", imageAt gives a NIL image and imageCount 0.
+  tqcore::CExpected<uint64_t> imageAdd(const CImage2D& image);
+  CImage2D imageAt(uint64_t index) const;
+  uint64_t imageCount() const;
 
  protected:
   void setID(const uint64_t& id);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "acc_image2d.h"
 #include "acc_image2d_raster.h"
 #include "acc_shape_convex.h"
 #include "acc_impl_check.h"
@@ -134,6 +135,19 @@ TQ_SHAPE_FLAG(isVisible, setVisible, m_bVisible)
 TQ_SHAPE_FLAG(isEnabled, setEnabled, m_bEnabled)
 TQ_SHAPE_FLAG(isSelected, setSelected, m_bSelected)
 #undef TQ_SHAPE_FLAG
+
+tqcore::CExpected<uint64_t> CShape::imageAdd(const CImage2D& image) {
+  TQ_TRACE_SCOPE("tqacc::CShape::imageAdd");
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  (void)image;
+  m_pImpl->m_bChanged = true;
+  return TQ_ERROR("Not implemented yet");
+}
+CImage2D CShape::imageAt(uint64_t index) const {
+  (void)index;
+  return CImage2D();
+}
+uint64_t CShape::imageCount() const { return 0; }
 
 bool CShape::isChanged() const {
   TQ_TRACE_SCOPE("tqacc::CShape::isChanged");

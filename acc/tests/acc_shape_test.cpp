@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "acc_image2d.h"
 #include "acc_shape.h"
 #include "tq_test.h"
 
@@ -198,6 +199,17 @@ TEST(AccShape, MovedFromShapeIsMisuse) {
   CShape fresh;
   fresh = taken;  // copying from a moved-from shape changes nothing
   EXPECT_TRUE(PixelOutline(fresh).empty());
+}
+
+TEST(AccShape, ImageListIsNotKeptYet) {
+  tqacc::CShape shape;
+  shape.resetChanged();
+  tqcore::CExpected<uint64_t> added = shape.imageAdd(tqacc::CImage2D());
+  ASSERT_TRUE(added.isError());
+  EXPECT_STREQ("Not implemented yet", added.error().messageOnly());
+  EXPECT_TRUE(shape.isChanged());
+  EXPECT_TRUE(shape.imageAt(0).isNIL());
+  EXPECT_EQ(0u, shape.imageCount());
 }
 
 }  // namespace

@@ -1,0 +1,362 @@
+#include "acc_image2d.h"
+
+#include <algorithm>
+
+#include "acc_image2d_creator.h"
+#include "acc_image2d_handler.h"
+#include "acc_image2d_loader.h"
+#include "acc_service_registry_image2d.h"
+#include "core_abort.h"
+#include "core_format.h"
+#include "core_properties.h"
+#include "core_property_io.h"
+#include "core_service_manager.h"
+#include "core_trace.h"
+
+TQ_TRACE_MODULE("acc_image2d");
+
+namespace tqacc {
+
+namespace {
+// What a returning abort handler gets from properties() of a NIL image.
+tqcore::CProperties& NoProperties() {
+  static tqcore::CProperties empty;
+  empty.clear();
+  return empty;
+}
+
+// Bytes per pixel of the types whose depth the type fixes; 0 for the layered types, -1 otherwise.
+int FixedDepth(PixelType type) {
+  switch (type) {
+    case GRAY8:
+      return 1;
+    case RGB16:
+    case GRAY16:
+      return 2;
+    case RGB24:
+    case BGR24:
+      return 3;
+    case RGBA:
+    case ABGR:
+    case REAL32:
+    case CPXI16:
+    case CPXU16:
+    case HSI:
+      return 4;
+    case CPXF32:
+    case CPXI32:
+    case CPXU32:
+    case REAL64:
+      return 8;
+    case RGBF32:
+      return 12;
+    case CPXF64:
+    case CH4F32:
+      return 16;
+    case LYNU08:
+    case LYNU16:
+    case LYNF32:
+      return 0;
+    default:
+      return -1;
+  }
+}
+}  // namespace
+
+CImage2DOptions::CImage2DOptions() {
+  TQ_TRACE_SCOPE("tqacc::CImage2DOptions::CImage2DOptions");
+  buffer = tqcore::CHeapBuffer::Create(256, 0, ___ct, __LINE__);
+}
+
+CImage2DOptions::~CImage2DOptions() = default;
+
+CImage2D::CImage2D() = default;
+
+CImage2D::CImage2D(CImage2DHandler* pHandler) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::CImage2D");
+  if (nullptr == pHandler) {
+    TQ_BUG("nullptr == pHandler", "Cannot pass a NULL handler");
+    return;
+  }
+  const Info& ii = pHandler->info();
+  if (0 == ii.szWidthInPixel || 0 == ii.szHeightInPixel) return;
+  m_pImageHandler = pHandler;
+  m_pImageHandler->acquire();
+  m_ii = ii;
+  m_idPro = m_pImageHandler->propertiesCreate(this);
+  if (tqcore::CProperties::kINVALID_ID == m_idPro) {
+    TQ_BUG("tqcore::CProperties::kINVALID_ID == m_idPro", "Could not allocate properties");
+    return;
+  }
+  tqcore::CProperties& pro = properties();
+  (void)tqcore::PSet<uint64_t>(pro, "x", 0);
+  (void)tqcore::PSet<uint64_t>(pro, "y", 0);
+  (void)tqcore::PSet<uint64_t>(pro, "original_w", m_ii.szWidthInPixel);
+  (void)tqcore::PSet<uint64_t>(pro, "original_h", m_ii.szHeightInPixel);
+  (void)tqcore::PSet<uint64_t>(pro, "gcp_id", 0);
+  (void)tqcore::PSet<std::string>(pro, "scale", "LINEAR");
+  (void)tqcore::PSet<uint8_t>(pro, "hasNilPixel", 0);
+}
+
+CImage2D::CImage2D(const unsigned int& id) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::CImage2D");
+  auto& registry = tqcore::CCoreServiceManager::GetInstance().service<CCSImage2DRegistry>();
+  if (registry.contains(id)) *this = registry.item(id);
+}
+
+CImage2D::CImage2D(const CImage2D& other) : tqcore::CExchangeItem() { *this = other; }
+
+CImage2D::CImage2D(CImage2D&& other) noexcept : tqcore::CExchangeItem() {
+  copyValues(other);
+  other.clearValues();
+}
+
+CImage2D& CImage2D::operator=(const CImage2D& other) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::operator =");
+  if (this == &other) return *this;
+  dropReferences();
+  copyValues(other);
+  if (nullptr != m_pImageHandler) {
+    m_idPro = m_pImageHandler->propertiesCreate(this);
+    m_pImageHandler->acquire();
+  }
+  return *this;
+}
+
+CImage2D& CImage2D::operator=(CImage2D&& other) noexcept {
+  if (this == &other) return *this;
+  dropReferences();
+  copyValues(other);
+  other.clearValues();
+  return *this;
+}
+
+CImage2D::~CImage2D() { dropReferences(); }
+
+void CImage2D::dropReferences() {
+  if (nullptr == m_pImageHandler) return;
+  CImage2DHandler* pHandler = m_pImageHandler;
+  m_pImageHandler = nullptr;
+  pHandler->propertiesDestroy(m_idPro);
+  m_idPro = 0;
+  pHandler->release();
+}
+
+void CImage2D::copyValues(const CImage2D& o) {
+  m_pImageHandler = o.m_pImageHandler;
+  m_szSubImageX = o.m_szSubImageX;
+  m_szSubImageY = o.m_szSubImageY;
+  m_bSubImage = o.m_bSubImage;
+  m_szSubImageW = o.m_szSubImageW;
+  m_szSubImageH = o.m_szSubImageH;
+  m_szStrideInPixels = o.m_szStrideInPixels;
+  m_szStrideInBytes = o.m_szStrideInBytes;
+  m_id = o.m_id;
+  m_bTile = o.m_bTile;
+  m_uTileFlags = o.m_uTileFlags;
+  m_szTileX = o.m_szTileX;
+  m_szTileY = o.m_szTileY;
+  m_szManagedW = o.m_szManagedW;
+  m_szManagedH = o.m_szManagedH;
+  m_szBorderR = o.m_szBorderR;
+  m_szBorderL = o.m_szBorderL;
+  m_szBorderT = o.m_szBorderT;
+  m_szBorderB = o.m_szBorderB;
+  m_idPro = o.m_idPro;
+  m_ii = o.m_ii;
+}
+
+void CImage2D::clearValues() { copyValues(CImage2D()); }
+
+tqcore::CExpected<CImage2D> CImage2D::Create(const Info& info, const CImage2DOptions& options) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::Create");
+  (void)options;
+  return CImage2DCreator::CreateInRAM(info, ___ct, __LINE__);
+}
+
+tqcore::CExpected<CImage2D> CImage2D::Load(const std::string& fileName, const CImage2DOptions& options) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::Load");
+  return CImage2DLoader::Load(fileName.c_str(), options);
+}
+
+CImage2D::Info CImage2D::ValidateImageInfo(const Info& info) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::ValidateImageInfo");
+  Info iiOut = info;
+  TQ_BUG_IF(0 == iiOut.szWidthInPixel, "0 width");
+  TQ_BUG_IF(0 == iiOut.szHeightInPixel, "0 height");
+  const int depth = FixedDepth(iiOut.type);
+  if (depth > 0) {
+    iiOut.uDepthInBytes = static_cast<uint16_t>(depth);
+    iiOut.uDepthInBits = static_cast<uint16_t>(8 * depth);
+    iiOut.uSampleSizeInBits = static_cast<uint16_t>(8 * depth);
+  } else if (depth == 0) {
+    if (0 == iiOut.uDepthInBytes) {
+      char message[128];
+      TQ_BUG("0 == iiOut.uDepthInBytes", tqcore::TqF(message, sizeof(message), "Depth is 0 (%s) info@%p",
+                                                        PixelTypeToString(iiOut.type), static_cast<const void*>(&info)));
+    }
+    iiOut.uDepthInBits = static_cast<uint16_t>(8u * iiOut.uDepthInBytes);
+  } else {
+    TQ_BUG("true", "Unsupported pixel type");
+  }
+  return iiOut;
+}
+
+bool CImage2D::isReadOnly() const { return (nullptr == m_pImageHandler) ? true : m_pImageHandler->isReadOnly(); }
+
+void CImage2D::setReadOnly(bool readOnly) {
+  if (nullptr != m_pImageHandler) m_pImageHandler->setReadOnly(readOnly);
+}
+
+std::tuple<std::string, std::string, std::string, int> CImage2D::petitioner() const {
+  if (nullptr == m_pImageHandler) return std::make_tuple(std::string(), std::string(), std::string(), 0);
+  return m_pImageHandler->petitioner();
+}
+
+void CImage2D::normalizedSize(float& w, float& h) const {
+  const float r = static_cast<float>(widthInPixel()) / static_cast<float>(heightInPixel());
+  if (r > 1.0f) {
+    w = 1.0f;
+    h = 1.0f / r;
+  } else {
+    h = 1.0f;
+    w = r;
+  }
+}
+
+tqcore::CProperties& CImage2D::properties() {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::properties");
+  if (isNIL()) {
+    TQ_BUG("isNIL()", "Cannot get properties from NIL image");
+    return NoProperties();
+  }
+  return m_pImageHandler->propertiesOf(m_idPro);
+}
+
+const tqcore::CProperties& CImage2D::properties() const {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::properties");
+  if (isNIL()) {
+    TQ_BUG("isNIL()", "Cannot get properties from NIL image");
+    return NoProperties();
+  }
+  return static_cast<const CImage2DHandler*>(m_pImageHandler)->propertiesOf(m_idPro);
+}
+
+tqcore::CExpected<CImage2D> CImage2D::subImage(uint64_t x, uint64_t y, uint64_t w, uint64_t h) const {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::subImage");
+  if (isNIL()) return TQ_ERROR("Handler is NULL");
+  const uint64_t width = widthInPixel();
+  const uint64_t height = heightInPixel();
+  if (x >= width) return TQ_ERROR("X coordinate overflow");
+  if (y >= height) return TQ_ERROR("Y coordinate overflow");
+  CImage2D sub(m_pImageHandler);
+  if (sub.isNIL()) return TQ_ERROR("Handler is NULL");
+  sub.m_szSubImageX = m_szSubImageX + x;
+  sub.m_szSubImageY = m_szSubImageY + y;
+  sub.m_bSubImage = true;
+  const uint64_t subW = std::min(width - x, w);
+  const uint64_t subH = std::min(height - y, h);
+  sub.m_szSubImageW = subW;
+  sub.m_szSubImageH = subH;
+  sub.m_ii.szWidthInPixel = static_cast<uint32_t>(subW);
+  sub.m_ii.szHeightInPixel = static_cast<uint32_t>(subH);
+  sub.m_szStrideInPixels = (0 != m_szStrideInPixels) ? m_szStrideInPixels : width;
+  sub.m_szStrideInBytes = sub.m_szStrideInPixels * uint64_t(m_ii.uDepthInBytes);
+  tqcore::CProperties& pro = sub.properties();
+  (void)tqcore::PSet<uint32_t>(pro, "image_id_parent", m_id);
+  (void)tqcore::PSet<uint64_t>(pro, "x", x);
+  (void)tqcore::PSet<uint64_t>(pro, "y", y);
+  (void)tqcore::PSet<uint64_t>(pro, "original_w", width);
+  (void)tqcore::PSet<uint64_t>(pro, "original_h", height);
+  sub.makeTile(x, y, kNONE, 0, 0);
+  return sub;
+}
+
+void CImage2D::makeTile(uint64_t x, uint64_t y, MakeTileFlags flags, uint64_t managedW, uint64_t managedH) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::makeTile");
+  m_bTile = true;
+  m_szTileX = x;
+  m_szTileY = y;
+  m_uTileFlags = flags;
+  if (!isNIL()) {
+    tqcore::CProperties& pro = properties();
+    (void)tqcore::PSet<uint64_t>(pro, "managed_w", managedW);
+    (void)tqcore::PSet<uint64_t>(pro, "managed_h", managedH);
+    (void)tqcore::PSet<uint8_t>(pro, "is_tile", 1);
+    (void)tqcore::PSet<uint8_t>(pro, "is_optimized_tile", (flags & kOPTIMIZED) ? 1 : 0);
+  }
+  m_szManagedW = 0;
+  m_szManagedH = 0;
+  if (0 != managedW && 0 != managedH) {
+    const uint64_t width = widthInPixel();
+    const uint64_t height = heightInPixel();
+    m_szManagedW = (managedW < x + width) ? managedW - x : width;
+    m_szManagedH = (managedH < y + height) ? managedH - y : height;
+  }
+  if (0 == m_szManagedW) m_szManagedW = widthInPixel();
+  if (0 == m_szManagedH) m_szManagedH = heightInPixel();
+}
+
+void CImage2D::forceInfo(const Info& info) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::forceInfo");
+  if (nullptr == m_pImageHandler) {
+    TQ_BUG("nullptr == m_pImageHandler", "Cannot do this on NIL image");
+    return;
+  }
+  if (0 == info.szWidthInPixel && 0 == info.szHeightInPixel) {
+    m_ii = m_pImageHandler->info();
+  } else {
+    m_ii = info;
+  }
+}
+
+tqcore::CExpected<const unsigned char*> CImage2D::rpixel(uint64_t x, uint64_t y) const {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::rpixel");
+  if (isNIL()) return TQ_ERROR("Handler is NULL");
+  if (m_bSubImage) {
+    x += m_szSubImageX;
+    y += m_szSubImageY;
+  }
+  tqcore::CExpected<unsigned char*> exp = m_pImageHandler->addressOf(x, y);
+  if (exp.isError()) return exp.error();
+  return static_cast<const unsigned char*>(exp.get());
+}
+
+tqcore::CExpected<unsigned char*> CImage2D::wpixel(uint64_t x, uint64_t y) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::wpixel");
+  if (isNIL()) return TQ_ERROR("Handler is NULL");
+  if (m_bSubImage) {
+    x += m_szSubImageX;
+    y += m_szSubImageY;
+  }
+  return m_pImageHandler->addressOf(x, y);
+}
+
+std::string CImage2D::exchangeItemType() { return "IMAGE2D"; }
+
+tqcore::CExpected<bool> CImage2D::load() {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::load");
+  return TQ_ERROR("Not implemented yet");
+}
+
+tqcore::CExpected<bool> CImage2D::save() {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::save");
+  return TQ_ERROR("Not implemented yet");
+}
+
+void CImage2D::setDrivingProperties(const tqcore::CProperties& properties) { (void)properties; }
+
+CImage2D::Info LYN(uint64_t width, uint64_t height, uint64_t layers, PixelType type) {
+  CImage2D::Info ii;
+  ii.szWidthInPixel = static_cast<uint32_t>(width);
+  ii.szHeightInPixel = static_cast<uint32_t>(height);
+  ii.type = type;
+  ii.szDataOffset = 0;
+  ii.uDepthInBytes = static_cast<uint16_t>(PixelSize(type, static_cast<uint32_t>(layers)));
+  ii.uDepthInBits = 0;
+  ii.uReserved = 0;
+  ii.uSampleSizeInBits = static_cast<uint16_t>(8 * PixelSize(type, 1));
+  return ii;
+}
+
+}  // namespace tqacc

@@ -1,0 +1,57 @@
+#include "acc_image2d_writer.h"
+
+#include "core_abort.h"
+#include "core_trace.h"
+
+TQ_TRACE_MODULE("acc_image2d_writer");
+
+namespace tqacc {
+
+CImage2DWriter::CImage2DWriter() : m_pImage(nullptr), m_szWidthInPixel(0), m_szHeightInPixel(0) {}
+
+CImage2DWriter::CImage2DWriter(CImage2D& img) : m_pImage(nullptr), m_szWidthInPixel(0), m_szHeightInPixel(0) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DWriter::CImage2DWriter");
+  if (img.isReadOnly()) {
+    TQ_BUG("img.isReadOnly()", "Cannot write to read-only image");
+    // A returning handler gets an unbound writer: no address of the image is handed out.
+    return;
+  }
+  m_pImage = &img;
+  m_szWidthInPixel = img.info().szWidthInPixel;
+  m_szHeightInPixel = img.info().szHeightInPixel;
+}
+
+CImage2DWriter::~CImage2DWriter() { m_pImage = nullptr; }
+
+uint64_t CImage2DWriter::widthInPixel() const {
+  if (nullptr != m_pImage && 0 == m_szWidthInPixel) m_szWidthInPixel = m_pImage->info().szWidthInPixel;
+  return m_szWidthInPixel;
+}
+
+uint64_t CImage2DWriter::heightInPixel() const {
+  if (nullptr != m_pImage && 0 == m_szHeightInPixel) m_szHeightInPixel = m_pImage->info().szHeightInPixel;
+  return m_szHeightInPixel;
+}
+
+uint64_t CImage2DWriter::depthInBytes() const { return (nullptr == m_pImage) ? 0 : m_pImage->depthInBytes(); }
+PixelType CImage2DWriter::pixelType() const { return (nullptr == m_pImage) ? UNDEF : m_pImage->info().type; }
+bool CImage2DWriter::isNIL() const { return (nullptr == m_pImage) || m_pImage->isNIL(); }
+
+tqcore::CExpected<unsigned char*> CImage2DWriter::scanlineAt(uint64_t x, uint64_t y) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DWriter::scanlineAt");
+  if (nullptr == m_pImage) return TQ_ERROR("NULL image pointer");
+  return m_pImage->wpixel(x, y);
+}
+
+unsigned char* CImage2DWriter::unsafeScanlineAt(uint64_t x, uint64_t y) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DWriter::unsafeScanlineAt");
+  if (nullptr == m_pImage) return nullptr;
+  tqcore::CExpected<unsigned char*> exp = m_pImage->wpixel(x, y);
+  if (exp.isError()) {
+    (void)exp.error();
+    return nullptr;
+  }
+  return exp.get();
+}
+
+}  // namespace tqacc
