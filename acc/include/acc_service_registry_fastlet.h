@@ -121,8 +121,8 @@ T CCSFastletRegistry::__fastlet(const std::string& name, const tqcore::CCoreTrac
     char context[512];
     std::snprintf(context, sizeof context, "[%s/%s]", caller.modName() ? caller.modName() : "",
                   caller.funName() ? caller.funName() : "");
-    std::snprintf(text, sizeof text, "[%s]: No fastlet with that name [%s]", context, name.c_str());
-    TQ_BUG("!contains(strName)", text);
+    const std::string report = std::string("[") + context + "]: No fastlet with that name [" + name + "]";
+    TQ_BUG("!contains(strName)", report.c_str());
     return T();
   }
   CAbstractFastlet* pFastlet = itemByName(name, caller.funName() ? caller.funName() : "");

@@ -16,9 +16,20 @@
 // The library's one instance of the member Name (its traits come from its header).
 #define TQACC_OBJECT_REGISTRY_INSTANCE(Name) template class ::tqacc::CCSObjectRegistry<Name##Traits>
 
+namespace tqacc::detail {
+// Out of line on purpose: inlined into every scope, g++ 12 reports false -Warray-bounds on
+// the concatenation.
+[[gnu::noinline]] inline std::string RegistryScopeName(const char* type, const char* member) {
+  std::string text(type);
+  text += "::";
+  text += member;
+  return text;
+}
+}  // namespace tqacc::detail
+
 // Opens the scope "<type string>::member" in the member's trace module.
 #define TQACC_OBJECT_REGISTRY_SCOPE(member)                                                   \
-  static const std::string ___fnText = std::string(Traits::kType) + "::" member;            \
+  static const std::string ___fnText = ::tqacc::detail::RegistryScopeName(Traits::kType, member); \
   ::tqcore::CCoreTrace ___ct(___fnText.c_str(), TraceModule())
 
 #define TQACC_OBJECT_REGISTRY_IMPL(...)                                      \

@@ -39,7 +39,9 @@ class AccImage2DLoader : public ::testing::Test {
   }
   void TearDown() override {
     for (const char* name : {"CImage2DLoader::tif", "CImage2DSaver::png"})
-      if (m_registry.contains(name)) EXPECT_FALSE(m_registry.fastletRemove(name).isError());
+      if (m_registry.contains(name)) {
+        EXPECT_FALSE(m_registry.fastletRemove(name).isError());
+      }
     EXPECT_FALSE(tqcore::CCoreServiceManager::GetInstance().unregisterService(m_registry.type()).isError());
     EXPECT_FALSE(tqcore::CCoreServiceManager::GetInstance().unregisterService(m_handlers.type()).isError());
     CImage2DLoader::UnregisterFileTypes({"tif", "TIF"});

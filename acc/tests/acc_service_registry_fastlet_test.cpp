@@ -30,7 +30,9 @@ class CTestRegistry : public tqacc::CCSFastletRegistry {
     for (uint32_t id : ids) {
       tqacc::CAbstractFastlet* p = item(id);
       if (p == nullptr) continue;
-      if (contains(p->name())) EXPECT_FALSE(removeItemByName(p->name()).isError());
+      if (contains(p->name())) {
+        EXPECT_FALSE(removeItemByName(p->name()).isError());
+      }
       EXPECT_FALSE(itemRemove(id).isError());
       delete p;
     }
@@ -195,7 +197,9 @@ TEST(AccFastletRegistry, TraceKeysWriteOneLineEach) {
     };
     EXPECT_EQ(c.addLines, countOf("ADD FASTLET MATH::ADD\n")) << text;
     EXPECT_EQ(c.useLines, countOf("FASTLET=")) << text;
-    if (c.addLines) EXPECT_EQ("[" + std::string(33, ' ') + "en_math]: ADD FASTLET MATH::ADD\n", text);
+    if (c.addLines) {
+      EXPECT_EQ("[" + std::string(33, ' ') + "en_math]: ADD FASTLET MATH::ADD\n", text);
+    }
     if (c.useLines) {
       char code[16];
       std::snprintf(code, sizeof code, "[%08x]", static_cast<unsigned>(tqcore::CRC32OfData(
