@@ -13,18 +13,27 @@
 
 namespace tqacc {
 
+// The smaller width and the smaller height of two images.
+struct SCommonArea {
+  uint32_t w;
+  uint32_t h;
+};
+inline SCommonArea CommonArea(const CImage2D& a, const CImage2D& b) {
+  const CImage2D::Info& ia = a.info();
+  const CImage2D::Info& ib = b.info();
+  return {ia.szWidthInPixel < ib.szWidthInPixel ? ia.szWidthInPixel : ib.szWidthInPixel,
+          ia.szHeightInPixel < ib.szHeightInPixel ? ia.szHeightInPixel : ib.szHeightInPixel};
+}
+
 template <typename T>
 tqcore::CExpected<bool> Image2DCopy(CImage2D& dst, const CImage2D& src) {
   TQ_TRACE_MODULE("acc_image2d_painter_easy");
   TQ_TRACE_SCOPE("tqacc::Image2DCopy");
   CImage2DPixelWriter<T> writer(dst);
   CImage2DPixelReader<T> reader(src);
-  const uint32_t w = dst.info().szWidthInPixel < src.info().szWidthInPixel ? dst.info().szWidthInPixel
-                                                                            : src.info().szWidthInPixel;
-  const uint32_t rows = dst.info().szHeightInPixel < src.info().szHeightInPixel ? dst.info().szHeightInPixel
-                                                                                 : src.info().szHeightInPixel;
-  const uint64_t rowBytes = uint64_t(w) * sizeof(T);
-  for (uint32_t y = 0; y < rows; ++y) {
+  const SCommonArea area = CommonArea(dst, src);
+  const uint64_t rowBytes = uint64_t(area.w) * sizeof(T);
+  for (uint32_t y = 0; y < area.h; ++y) {
     auto out = writer.scanlineAt(0, y);
     if (out.isError()) return out.error();
     auto in = reader.scanlineAt(0, y);

@@ -5,6 +5,7 @@
 
 #include "acc_image2d_conversions.h"
 #include "acc_image2d_creator.h"
+#include "acc_image2d_painter_easy.h"
 #include "acc_image2d_pixel_accessors.h"
 #include "acc_pixel_convert.h"
 #include "core_trace.h"
@@ -29,11 +30,8 @@ tqcore::CExpected<bool> Image2DToHelper<In, Out, W>::to(const CImage2D& in, CIma
   if (out.info().type != PixelTypeFor<Out>()) return TQ_ERROR("Bad output type !");
   CImage2DPixelReader<In> reader(in);
   CImage2DPixelWriter<Out> writer(out);
-  const uint32_t w = in.info().szWidthInPixel < out.info().szWidthInPixel ? in.info().szWidthInPixel
-                                                                           : out.info().szWidthInPixel;
-  const uint32_t h = in.info().szHeightInPixel < out.info().szHeightInPixel ? in.info().szHeightInPixel
-                                                                             : out.info().szHeightInPixel;
-  for (uint32_t y = 0; y < h; ++y) {
+  const SCommonArea area = CommonArea(in, out);
+  for (uint32_t y = 0; y < area.h; ++y) {
     auto src = reader.scanlineAt(0, y);
     if (src.isError()) return src.error();
     auto dst = writer.scanlineAt(0, y);
@@ -41,7 +39,7 @@ tqcore::CExpected<bool> Image2DToHelper<In, Out, W>::to(const CImage2D& in, CIma
     const In* pIn = src.get();
     Out* pOut = dst.get();
     if (nullptr == pIn || nullptr == pOut) return TQ_ERROR("Scan-line is NULL");
-    for (uint32_t x = 0; x < w; ++x) pOut[x] = PixelTo<In, Out, W>(pIn[x]);
+    for (uint32_t x = 0; x < area.w; ++x) pOut[x] = PixelTo<In, Out, W>(pIn[x]);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 
 #include "acc_image2d_conversions.h"
 #include "acc_image2d_reader.h"
+#include "acc_image2d_bytes.h"
 #include "acc_image2d_support.h"
 #include "acc_image2d_utility.h"
 #include "acc_image2d_writer.h"
@@ -20,7 +21,9 @@ using tqacc::CImage2D;
 using tqacc::CImage2DUtility;
 using tqacctest::ErrorOf;
 using tqacctest::InRAM;
-using Bytes = std::vector<uint8_t>;
+using tqacctest::Bytes;
+using tqacctest::ReadAll;
+using tqacctest::WriteAll;
 
 template <typename T>
 Bytes BytesOf(std::initializer_list<T> values) {
@@ -29,23 +32,6 @@ Bytes BytesOf(std::initializer_list<T> values) {
   return out;
 }
 
-// All pixel bytes of a RAM image, row after row.
-Bytes ReadAll(const CImage2D& image) {
-  Bytes out;
-  tqacc::CImage2DReader reader(image);
-  const uint64_t row = image.widthInPixel() * image.depthInBytes();
-  for (uint64_t y = 0; y < image.heightInPixel(); ++y) {
-    const unsigned char* p = reader.unsafeScanlineAt(0, y);
-    out.insert(out.end(), p, p + row);
-  }
-  return out;
-}
-
-void WriteAll(CImage2D& image, const Bytes& bytes) {
-  tqacc::CImage2DWriter writer(image);
-  const uint64_t row = image.widthInPixel() * image.depthInBytes();
-  for (uint64_t y = 0; y < image.heightInPixel(); ++y) std::memcpy(writer.unsafeScanlineAt(0, y), &bytes[y * row], row);
-}
 
 // One row of pixels of type `in`, converted into a fresh row of type `out`.
 Bytes Convert(tqacc::PixelType in, const Bytes& pixels, tqacc::PixelType out) {

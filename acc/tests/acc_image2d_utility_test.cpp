@@ -10,6 +10,7 @@
 
 #include "acc_image2d_painter.h"
 #include "acc_image2d_reader.h"
+#include "acc_image2d_bytes.h"
 #include "acc_image2d_support.h"
 #include "acc_image2d_utility.h"
 #include "acc_image2d_writer.h"
@@ -24,24 +25,9 @@ using tqacc::CImage2D;
 using tqacc::CImage2DUtility;
 using tqacctest::ErrorOf;
 using tqacctest::InRAM;
-using Bytes = std::vector<uint8_t>;
-
-Bytes ReadAll(const CImage2D& image) {
-  Bytes out;
-  tqacc::CImage2DReader reader(image);
-  const uint64_t row = image.widthInPixel() * image.depthInBytes();
-  for (uint64_t y = 0; y < image.heightInPixel(); ++y) {
-    const unsigned char* p = reader.unsafeScanlineAt(0, y);
-    out.insert(out.end(), p, p + row);
-  }
-  return out;
-}
-
-void WriteAll(CImage2D& image, const Bytes& bytes) {
-  tqacc::CImage2DWriter writer(image);
-  const uint64_t row = image.widthInPixel() * image.depthInBytes();
-  for (uint64_t y = 0; y < image.heightInPixel(); ++y) std::memcpy(writer.unsafeScanlineAt(0, y), &bytes[y * row], row);
-}
+using tqacctest::Bytes;
+using tqacctest::ReadAll;
+using tqacctest::WriteAll;
 
 template <typename T>
 Bytes Repeat(const T& value, size_t n) {
@@ -50,7 +36,7 @@ Bytes Repeat(const T& value, size_t n) {
   return out;
 }
 
-// ClearEx of a 3x2 image with the colour record held in `record`; the bytes of the image.
+// ClearEx of a 3x2 image with the colour record `colour` (count bytes of it set); the image's bytes.
 template <typename C>
 Bytes ClearExWith(tqacc::PixelType type, const tqacc::CGenericColor<C>& colour, std::string* error = nullptr,
                   uint64_t count = sizeof(tqacc::CGenericColor<C>)) {
@@ -93,6 +79,20 @@ TEST(Image2DUtilityClear, ClearErrorsAndTheHsiFill) {
   tqcore::CBuffer buffer = tqcore::CBuffer::AssumeInside(&colour, 4, 4);
   EXPECT_EQ("Unsupported pixel type: UNDEF", ErrorOf(CImage2DUtility::ClearEx(nil, buffer)));
   EXPECT_EQ("Unsupported pixel type", ErrorOf(CImage2DUtility::Clear(nil, {0, 0, 0, 0})));
+  // A three-layer LYNF32 image needs 12 bytes and is left as it is.
+  tqacc::CImage2D::Info lyn = tqacctest::InfoOf(2, 2, tqacc::LYNF32);
+  lyn.uDepthInBytes = 12;
+  CImage2D layered = tqacctest::ValueOf(tqacc::CImage2DCreator::CreateInRAM(lyn, tqcore::CCoreTrace::Empty(), __LINE__));
+  WriteAll(layered, Bytes(48, 5));
+  const float four[4] = {1, 2, 3, 4};
+  tqcore::CBuffer eleven = tqcore::CBuffer::AssumeInside(four, 16, 11);
+  EXPECT_EQ("The input buffer is not completely set (count 11, expected 12)",
+            ErrorOf(CImage2DUtility::ClearEx(layered, eleven)));
+  tqcore::CBuffer twelve = tqcore::CBuffer::AssumeInside(four, 16, 12);
+  EXPECT_EQ("", ErrorOf(CImage2DUtility::ClearEx(layered, twelve)));
+  EXPECT_EQ("", ErrorOf(CImage2DUtility::Clear(layered, {1, 2, 3, 4})));
+  EXPECT_EQ(Bytes(48, 5), ReadAll(layered));
+  EXPECT_FALSE(CImage2DUtility::IsZero(layered));
   // Clear takes c0, c1, c2 of an HSI image as red, green, blue (red is hue 0).
   CImage2D hsi = InRAM(2, 1, tqacc::HSI);
   EXPECT_EQ("", ErrorOf(CImage2DUtility::Clear(hsi, {255, 0, 0, 0})));
@@ -223,7 +223,9 @@ TEST(Image2DUtilityCrop, CropCopiesTheShapeAndClipsAtTheEdges) {
   for (uint64_t y = 0; y < 9; ++y)
     for (uint64_t x = 0; x < 9; ++x) {
       const uint8_t v = got[y * 9 + x];
-      if (v != 0) EXPECT_EQ(px[(y + 3) * 20 + x + 4], v) << x << "," << y;
+      if (v != 0) {
+        EXPECT_EQ(px[(y + 3) * 20 + x + 4], v) << x << "," << y;
+      }
     }
   EXPECT_EQ(px[3 * 20 + 4], got[0]);
   EXPECT_EQ(0, got[8 * 9 + 8]);  // outside the triangle
