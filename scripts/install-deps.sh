@@ -7,6 +7,8 @@ PACKAGES=(
   g++ cmake ninja-build pkg-config ccache
   # core library
   libexpat1-dev libjsmn-dev
+  # Qt UI kit
+  qtbase5-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 python3-numpy jq libxml2-utils
   valgrind
