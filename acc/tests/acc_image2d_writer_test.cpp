@@ -61,6 +61,10 @@ TEST(AccImage2DWriter, RowGatheringTakesEitherOrder) {
 
 TEST(AccImage2DWriter, RasterWritesOnlyInsideItsTarget) {
   CImage2D target = InRAM(3, 3, tqacc::GRAY8);
+  {
+    tqacc::CImage2DWriter zero(target);  // RAM images start uninitialised
+    for (uint64_t y = 0; y < 3; ++y) std::memset(zero.unsafeScanlineAt(0, y), 0, 3);
+  }
   tqacc::CImage2DRaster raster;
   EXPECT_TRUE(raster.targetImage().isNIL());
   std::vector<tqmath::Vec<float, 2>> points;
