@@ -1,6 +1,7 @@
 // A circular shift of a 4096 x 4096 GRAY8 image the way the image operations do it (source
-// row looked up once per row, source column once per pixel, through tqacc::CShift) beside a
-// per-row std::rotate_copy of the same shift. Report ours / rotate_copy.
+// row looked up once per row, source column once per pixel, through tqacc::CShift lookups),
+// the same through the x table read once per row, and beside both a per-row std::rotate_copy
+// of the same shift. Report ours / rotate_copy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,7 +31,10 @@ tqcore::CHeapBuffer Table() {
   return b;
 }
 
-void BM_CircularShiftTables(benchmark::State& state) {
+// The image shifted through the tables: each source row looked up once, the row's columns
+// copied by copyRow(shift, source row, output row).
+template <typename CopyRow>
+void ShiftThroughTables(benchmark::State& state, CopyRow copyRow) {
   const auto src = Source();
   std::vector<uint8_t> dst(src.size());
   auto x = Table(), y = Table();
@@ -38,14 +42,19 @@ void BM_CircularShiftTables(benchmark::State& state) {
   for (auto _ : state) {
     for (uint64_t row = 0; row < kSIDE; ++row) {
       const uint64_t srcRow = shift(tqmath::Vec<uint64_t, 2>{{0, row}}).m_v[1];
-      const uint8_t* pIn = src.data() + srcRow * kSIDE;
-      uint8_t* pOut = dst.data() + row * kSIDE;
-      for (uint64_t col = 0; col < kSIDE; ++col) pOut[col] = pIn[shift(tqmath::Vec<uint64_t, 2>{{col, 0}}).m_v[0]];
+      copyRow(shift, src.data() + srcRow * kSIDE, dst.data() + row * kSIDE);
     }
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(src.size()));
+}
+
+// One lookup per pixel.
+void BM_CircularShiftTables(benchmark::State& state) {
+  ShiftThroughTables(state, [](const tqacc::CShift& shift, const uint8_t* pIn, uint8_t* pOut) {
+    for (uint64_t col = 0; col < kSIDE; ++col) pOut[col] = pIn[shift(tqmath::Vec<uint64_t, 2>{{col, 0}}).m_v[0]];
+  });
 }
 BENCHMARK(BM_CircularShiftTables)->Unit(benchmark::kMillisecond);
 

@@ -43,13 +43,13 @@ void FillTable(const tqcore::CCoreTrace& scope, tqcore::CBuffer& table, double f
   }
 }
 
-// Entry at index of a table: a whole 8-byte entry inside the content, else the checked
-// reader's error is reported and the result is 0.
-uint64_t ReadEntry(const tqcore::CUnsafeBufferReader& fast, const tqcore::CBuffer& table, uint64_t index,
-                   const char* condition) {
-  if (index < UINT64_MAX / kENTRY && index * kENTRY + kENTRY <= table.countInBytes()) [[likely]] {
-    const unsigned char* p = fast.unsafeBytePtrAt(index * kENTRY);
-    if (nullptr != p) [[likely]] {
+// Entry at index of a table through the checked reader: its error is reported and the
+// result is 0. Reached only when the inline lookup found the entry outside the table; the
+// entry is read again here in case the other table was the one that failed.
+uint64_t ReadEntry(const tqcore::CBuffer& table, uint64_t index, const char* condition) {
+  if (!table.isNIL() && index < UINT64_MAX / kENTRY && index * kENTRY + kENTRY <= table.countInBytes()) {
+    const unsigned char* p = tqcore::CUnsafeBufferReader(table).unsafeBytePtrAt(index * kENTRY);
+    if (nullptr != p) {
       int64_t value;
       std::memcpy(&value, p, kENTRY);
       return static_cast<uint64_t>(value);
@@ -84,9 +84,7 @@ CShift::CShift(int64_t shiftX, int64_t shiftY, uint64_t w, uint64_t h, tqcore::C
       m_fW(static_cast<double>(w)),
       m_fH(static_cast<double>(h)),
       m_bufW(xTable),
-      m_bufH(yTable),
-      m_readW(xTable.isNIL() ? tqcore::CUnsafeBufferReader() : tqcore::CUnsafeBufferReader(xTable)),
-      m_readH(yTable.isNIL() ? tqcore::CUnsafeBufferReader() : tqcore::CUnsafeBufferReader(yTable)) {
+      m_bufH(yTable) {
   TQ_TRACE_SCOPE("tqacc::CShift::CShift");
   if (m_fW > static_cast<double>(m_bufW.capacityInBytes() / kENTRY))
     TQ_BUG("m_fW > wW.capacityInItems()", "Error. The input array for x indexes is not big enough to contain the result.");
@@ -98,9 +96,8 @@ CShift::CShift(int64_t shiftX, int64_t shiftY, uint64_t w, uint64_t h, tqcore::C
 
 CShift::~CShift() = default;
 
-tqmath::Vec<uint64_t, 2> CShift::operator()(const tqmath::Vec<uint64_t, 2>& position) const {
-  return {ReadEntry(m_readW, m_bufW, position.m_v[0], "expW.isError()"),
-          ReadEntry(m_readH, m_bufH, position.m_v[1], "expH.isError()")};
+tqmath::Vec<uint64_t, 2> CShift::lookupReported(const tqmath::Vec<uint64_t, 2>& position) const {
+  return {ReadEntry(m_bufW, position.m_v[0], "expW.isError()"), ReadEntry(m_bufH, position.m_v[1], "expH.isError()")};
 }
 
 }  // namespace tqacc

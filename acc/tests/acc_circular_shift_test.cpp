@@ -188,4 +188,81 @@ TEST(AccCircularShift, ReusedTablesHoldTheSecondShift) {
   EXPECT_EQ((std::vector<int64_t>{3, 4, 5, 0, 1, 2}), Entries(x));
 }
 
+// Every entry through the lookups and the table content agree.
+TEST(AccCircularShift, LookupsAgreeWithTheTables) {
+  struct SCase {
+    int64_t shiftX, shiftY;
+    uint64_t w, h;
+  };
+  for (const SCase& c : std::vector<SCase>{{2, -1, 5, 3}, {-7, 9, 1, 4}, {1234, -777, 300, 200}, {0, 0, 2, 1}}) {
+    auto x = Table(8 * c.w), y = Table(8 * c.h);
+    const CShift shift(c.shiftX, c.shiftY, c.w, c.h, x, y);
+    const auto ex = Entries(x), ey = Entries(y);
+    ASSERT_EQ(c.w, ex.size());
+    ASSERT_EQ(c.h, ey.size());
+    for (uint64_t i = 0; i < c.w; ++i) {
+      EXPECT_EQ(uint64_t(ex[i]), shift(Pos{{i, c.h - 1}}).m_v[0]) << i;
+    }
+    for (uint64_t j = 0; j < c.h; ++j) {
+      EXPECT_EQ(uint64_t(ey[j]), shift(Pos{{c.w - 1, j}}).m_v[1]) << j;
+    }
+  }
+  // No entries: every lookup is a report.
+  auto x = Table(8), y = Table(8);
+  const CShift none(3, 3, 0, 0, x, y);
+  EXPECT_EQ("expW.isError()", ReportCondition([&] { (void)none(Pos{{0, 0}}); }));
+}
+
+// Tables in caller memory that is not 8-byte aligned read the same.
+TEST(AccCircularShift, UnalignedTables) {
+  alignas(8) unsigned char memory[8 * 5 + 1 + 8 * 3 + 1] = {};
+  auto x = tqcore::CBuffer::CreateInside(memory + 1, 8 * 5);
+  auto y = tqcore::CBuffer::CreateInside(memory + 8 * 5 + 2, 8 * 3);
+  const CShift shift(2, -1, 5, 3, x, y);
+  EXPECT_EQ((std::vector<int64_t>{3, 4, 0, 1, 2}), Entries(x));
+  EXPECT_EQ(Pair(3, 1), Pair(shift(Pos{{0, 0}})));
+  EXPECT_EQ(Pair(2, 0), Pair(shift(Pos{{4, 2}})));
+  EXPECT_EQ(Pair(4, 2), Pair(shift(Pos{{1, 1}})));
+}
+
+// Lookups read the table buffers as they are at the call, not as they were when the
+// object was made: a second shift written into the same buffers is what the first one sees.
+TEST(AccCircularShift, LookupsSeeTheTablesAsTheyAreNow) {
+  auto x = Table(8 * 6), y = Table(8 * 6);
+  const CShift first(1, 2, 6, 6, x, y);
+  EXPECT_EQ(Pair(5, 4), Pair(first(Pos{{0, 0}})));
+  const CShift second(-1, 0, 4, 3, x, y);
+  EXPECT_EQ(Pair(1, 0), Pair(first(Pos{{0, 0}})));
+  EXPECT_EQ("expW.isError()", ReportCondition([&] { (void)first(Pos{{4, 0}}); }));
+  EXPECT_EQ("expH.isError()", ReportCondition([&] { (void)first(Pos{{0, 3}}); }));
+}
+
+// Under a returning handler each table that fails reports once, x before y, and gives 0; the
+// other component is still read.
+TEST(AccCircularShift, FailedLookupsUnderAReturningHandler) {
+  auto x = Table(8 * 5), y = Table(8 * 3);
+  const CShift shift(2, -1, 5, 3, x, y);
+  tqtest::CReturningHandler returning;
+  struct SCase {
+    Pos position;
+    std::pair<uint64_t, uint64_t> result;
+    std::vector<std::string> conditions;
+  };
+  const std::vector<SCase> cases = {
+      {Pos{{5, 2}}, {0, 0}, {"expW.isError()"}},
+      {Pos{{4, 3}}, {2, 0}, {"expH.isError()"}},
+      {Pos{{9, 9}}, {0, 0}, {"expW.isError()", "expH.isError()"}},
+      {Pos{{UINT64_MAX, 1}}, {0, 2}, {"expW.isError()"}},
+      {Pos{{1, UINT64_MAX}}, {4, 0}, {"expH.isError()"}},
+  };
+  for (const SCase& c : cases) {
+    tqtest::ClearReports();
+    EXPECT_EQ(c.result, Pair(shift(c.position))) << c.position.m_v[0] << "," << c.position.m_v[1];
+    std::vector<std::string> conditions;
+    for (const auto& r : tqtest::Reports()) conditions.push_back(r.condition);
+    EXPECT_EQ(c.conditions, conditions) << c.position.m_v[0] << "," << c.position.m_v[1];
+  }
+  tqtest::ClearReports();
+}
+
 }  // namespace

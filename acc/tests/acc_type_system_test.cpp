@@ -63,8 +63,8 @@ TEST(AccInfo, ModuleRecordsInLoadOrder) {
   const char* order[] = {"acc_image2d_raster", "acc_pixel_types", "acc_pixel_query",  "acc_pixel_query_ex", "acc_pixel2float32",
                          "acc_pixel2uint16",  "acc_pixel2uint8",  "acc_pixelPow",       "acc_pixelPow64",
                          "acc_pixel_diff",    "acc_pixelLogToPow", "acc_pixel_sum",     "acc_pixel_mul",
-                         "acc_pixel_mul_complex", "acc_pixel_div", "acc_shape", "acc_layer_model", "acc_fastlet_abstract",
-                         "acc_service_registry_fastlet", "acc_type_system"};
+                         "acc_pixel_mul_complex", "acc_pixel_div", "acc_shape", "acc_layer_model",
+                         "acc_service_registry_fastlet", "acc_fastlet_abstract", "acc_type_system"};
   uint32_t previous = 0;
   for (const char* name : order) {
     const uint32_t ordinal = tqcore::Module(name).ordinal();

@@ -25,7 +25,9 @@ class CTypedBufferReader : public CBufferReader {
   CExpected<const T*> elementAt(uint64_t i) {
     TQ_TRACE_MODULE("core_buffer_getter");
     TQ_TRACE_SCOPE("tqcore::CTypedBufferReader::elementAt");
-    auto exp = bytePtrAt(i * sizeof(T));
+    // An index whose byte offset does not fit in 64 bits must not wrap to a small offset: it
+    // is outside the buffer like any other offset past its end.
+    auto exp = bytePtrAt(i >= UINT64_MAX / sizeof(T) ? UINT64_MAX : i * sizeof(T));
     if (exp.isError()) return CExpected<const T*>(exp.error());
     if ((i + 1) * sizeof(T) > countInBytes()) return CExpected<const T*>(TQ_ERROR("Request outside content size"));
     return CExpected<const T*>(reinterpret_cast<const T*>(exp.get()));

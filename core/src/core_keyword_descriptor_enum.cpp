@@ -2,16 +2,18 @@
 // scopes of its own.
 #include "core_keyword_descriptor_enum.h"
 
-#include <regex>
+#include <utility>
+
+#include "core_regex_engine.h"
 
 namespace tqcore::detail {
 
 bool TakeEnumeration(std::string& value, std::string& alternatives) {
-  static const std::regex enumeration("enum\\[([a-zA-Z0-9_\\|]+)\\]", std::regex::ECMAScript);
-  std::smatch match;
-  if (!std::regex_search(value, match, enumeration)) return false;
-  alternatives = match[1].str();
-  value.replace(static_cast<size_t>(match.position(0)), static_cast<size_t>(match.length(0)), "ENUM");
+  static const CRegex enumeration("enum\\[([a-zA-Z0-9_\\|]+)\\]");
+  CRegexMatch match;
+  if (!enumeration.search(value, match)) return false;
+  alternatives = std::move(match.groups[1]);
+  value.replace(match.position, match.length, "ENUM");
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Part of the "core_keyword_descriptor" module, kept in core_keyword_descriptor_enum.cpp so that
-// only that file compiles the regular-expression engine.
+// Part of the "core_keyword_descriptor" module, kept in core_keyword_descriptor_enum.cpp with the
+// module's regular expressions (compiled by core_regex_engine.cpp).
 #include <string>
 
 namespace tqcore::detail {

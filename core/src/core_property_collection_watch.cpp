@@ -3,16 +3,17 @@
 #include "core_property_collection_watch.h"
 
 #include <map>
-#include <regex>
+#include <stdexcept>
 #include <utility>
 
 #include "core_console.h"
+#include "core_regex_engine.h"
 
 namespace tqcore::detail {
 
 struct CPropertyWatches::Impl {
   struct Watch {
-    std::regex pattern;
+    CRegex pattern;
     std::vector<CPropertyCollection::ChangeCallback> callbacks;
   };
   std::map<std::string, Watch> changeCallbacks;
@@ -23,11 +24,11 @@ CPropertyWatches::~CPropertyWatches() = default;
 
 std::size_t CPropertyWatches::add(const std::vector<std::string>& patterns,
                                   const CPropertyCollection::ChangeCallback& cb) {
-  std::vector<std::regex> compiled;
+  std::vector<CRegex> compiled;
   for (const std::string& pattern : patterns) {
     try {
-      compiled.emplace_back(pattern, std::regex::ECMAScript);
-    } catch (const std::regex_error&) {
+      compiled.emplace_back(pattern);
+    } catch (const std::runtime_error&) {  // the engine's std::regex_error: not a valid expression
       return compiled.size();
     }
   }
@@ -45,8 +46,8 @@ void CPropertyWatches::notify(const std::string& path) const {
   for (auto& [pattern, watch] : m_pImpl->changeCallbacks) {
     bool matched = false;
     try {
-      matched = std::regex_search(path, watch.pattern);
-    } catch (const std::regex_error& e) {
+      matched = watch.pattern.search(path);
+    } catch (const std::runtime_error& e) {  // the engine's std::regex_error
       // Only a search too complex for the engine gets here; the value is set, so tell and go on.
       CConsole::GetInstance().perr("[PROPERTIES]: Pattern [%s] not searched in [%s]: %s\n", pattern.c_str(),
                                    path.c_str(), e.what());

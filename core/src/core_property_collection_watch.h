@@ -1,7 +1,7 @@
 #pragma once
 // The change callbacks of one property collection, by pattern: part of the
-// "core_property_collection" module, kept in core_property_collection_watch.cpp so that only
-// that file compiles the regular-expression engine.
+// "core_property_collection" module, kept in core_property_collection_watch.cpp with the
+// module's regular expressions (compiled by core_regex_engine.cpp).
 #include <cstddef>
 #include <memory>
 #include <string>

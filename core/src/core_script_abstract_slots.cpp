@@ -2,16 +2,16 @@
 // of its own.
 #include "core_script_abstract_slots.h"
 
-#include <regex>
+#include <utility>
+
+#include "core_regex_engine.h"
 
 namespace tqcore::detail {
 
 std::vector<std::pair<std::string, std::string>> HelpSlots(const std::string& help) {
-  static const std::regex kSlot(R"(([a-zA-Z0-9_\-@#]+):([a-zA-Z0-9_<>]+)=[A-Za-z0-9_\-\.\[\],<>]+)",
-                                std::regex::ECMAScript);
+  static const CRegex kSlot(R"(([a-zA-Z0-9_\-@#]+):([a-zA-Z0-9_<>]+)=[A-Za-z0-9_\-\.\[\],<>]+)");
   std::vector<std::pair<std::string, std::string>> slots;
-  for (std::sregex_iterator it(help.begin(), help.end(), kSlot), end; it != end; ++it)
-    slots.emplace_back((*it)[1], (*it)[2]);
+  for (CRegexMatch& slot : kSlot.searchAll(help)) slots.emplace_back(std::move(slot.groups[1]), std::move(slot.groups[2]));
   return slots;
 }
 

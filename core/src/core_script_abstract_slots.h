@@ -1,6 +1,6 @@
 #pragma once
-// Part of the "core_script_abstract" module, kept in core_script_abstract_slots.cpp so that only
-// that file compiles the regular-expression engine.
+// Part of the "core_script_abstract" module, kept in core_script_abstract_slots.cpp with the
+// module's regular expressions (compiled by core_regex_engine.cpp).
 #include <string>
 #include <utility>
 #include <vector>

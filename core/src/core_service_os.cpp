@@ -4,13 +4,14 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <regex>
+#include <stdexcept>
 
 #include "core_abort.h"
 #include "core_buffer_heap.h"
 #include "core_error.h"
 #include "core_format.h"
 #include "core_named_thread.h"
+#include "core_regex_engine.h"
 #include "core_service_manager.h"
 #include "core_service_os_impl.h"
 #include "core_strings.h"
@@ -110,10 +111,10 @@ uint64_t CCSOperatingSystem::GetCurrentThreadIdAsNumber() { return ThreadIdAsNum
 CExpected<uint64_t> CCSOperatingSystem::GetFilesMatching(const std::string& folder, const std::string& pattern,
                                                          std::vector<std::string>& out) {
   TQ_TRACE_SCOPE("tqcore::CCSOperatingSystem::GetFilesMatching");
-  std::regex expression;
+  detail::CRegex expression;
   try {
-    expression = std::regex(pattern, std::regex::ECMAScript);
-  } catch (const std::regex_error& e) {
+    expression.assign(pattern);
+  } catch (const std::runtime_error& e) {  // the engine's std::regex_error: not a valid expression
     thread_local char message[512];
     return TQ_ERROR(TqF(message, sizeof(message), "Invalid pattern %s: %s", pattern.c_str(), e.what()));
   }
@@ -134,8 +135,8 @@ CExpected<uint64_t> CCSOperatingSystem::GetFilesMatching(const std::string& fold
     if (!next.get()) break;
     bool found = false;
     try {
-      found = std::regex_search(item.cName, expression);
-    } catch (const std::regex_error& e) {
+      found = expression.search(item.cName);
+    } catch (const std::runtime_error& e) {  // the engine's std::regex_error: too complex a search
       CExpected<bool> closed = os.directoryClose(handle);
       if (closed.isError()) (void)closed.error();
       thread_local char message[512];

@@ -1,20 +1,21 @@
 // Part of the "core_strings" module (see core_strings_regex.h); it has no scopes of its own.
 #include "core_strings_regex.h"
 
-#include <regex>
+#include <stdexcept>
+
+#include "core_regex_engine.h"
 
 namespace tqcore::detail {
 
 bool RegexSplit(const std::string& text, const std::string& pattern, std::vector<std::string>& pieces) {
   pieces.clear();
-  std::regex re;
+  CRegex re;
   try {
-    re.assign(pattern, std::regex::ECMAScript);
-  } catch (const std::regex_error&) {
+    re.assign(pattern);
+  } catch (const std::runtime_error&) {  // the engine's std::regex_error: not a valid expression
     return false;
   }
-  for (std::sregex_token_iterator it(text.begin(), text.end(), re, -1), end; it != end; ++it)
-    pieces.push_back(it->str());
+  pieces = re.split(text);
   return true;
 }
 

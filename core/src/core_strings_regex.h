@@ -1,6 +1,6 @@
 #pragma once
-// The regular-expression walk of split, in a file of its own: instantiating the standard
-// regular-expression engine costs a file seconds of build time, so only one file pays it.
+// The regular-expression walk of split, in a file of its own; the engine itself is compiled only in
+// core_regex_engine.cpp.
 #include <string>
 #include <vector>
 

@@ -174,3 +174,18 @@ TEST(BufferConverters, RegisteredForTheCoreTypes) {
 }
 
 }  // namespace
+
+// An index whose byte offset wraps past 2^64 must not read element 0 again.
+TEST(BufferGetter, IndicesWhoseOffsetWrapsAreRefused) {
+  int64_t values[2] = {7, 8};
+  CBuffer buf = CBuffer::AssumeInside(values, sizeof values, sizeof values);
+  tqcore::CTypedBufferReader<int64_t> reader(buf);
+  ASSERT_FALSE(reader.elementAt(1).isError());
+  EXPECT_EQ(8, *reader.elementAt(1).get());
+  // Past the end, and offsets that would wrap: all outside the buffer.
+  for (uint64_t i : {uint64_t(2), uint64_t(3), UINT64_MAX / 8 + 1, UINT64_MAX / 8, UINT64_MAX}) {
+    auto exp = reader.elementAt(i);
+    ASSERT_TRUE(exp.isError()) << i;
+    EXPECT_NE(std::string::npos, std::string(exp.error().message()).find("E=Buffer overflow")) << i;
+  }
+}

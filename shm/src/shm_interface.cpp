@@ -22,6 +22,7 @@
 #include "core_framework.h"
 #include "core_strings.h"
 #include "core_trace.h"
+#include "shm_interface_internal.h"
 #include "shm_semaphore.h"
 
 TQ_TRACE_MODULE("shm_interface");
@@ -405,8 +406,10 @@ uint64_t WriteSlot(SShmHandle* h, uint64_t ownerId, uint64_t address, uint64_t c
   return result;
 }
 
-uint64_t ReadVariable(SShmHandle* h, uint64_t address, void* dst, size_t dstSize, int* writerId) {
+uint64_t ReadVariable(SShmHandle* h, uint64_t address, void* dst, size_t dstSize, int* writerId,
+                      bool* pFresh = nullptr) {
   TQ_TRACE_SCOPE("tqShmGetByAddress");
+  if (pFresh != nullptr) *pFresh = false;
   const auto owner = h->vas.mapValidAddress.find(address);
   if (owner == h->vas.mapValidAddress.end()) {
     SetLastError("%p: ERR=Invalid address 0x%08x", static_cast<void*>(h), static_cast<unsigned>(address));
@@ -429,6 +432,7 @@ uint64_t ReadVariable(SShmHandle* h, uint64_t address, void* dst, size_t dstSize
   std::memcpy(dst, h->bufLocal.data() + offset, n);
   if (writerId != nullptr) *writerId = static_cast<int>(seg->uWriterID);
   if (fresh == 1) {
+    if (pFresh != nullptr) *pFresh = true;
     seg->uReadCount += 1;
     h->semThisW->release(h->nodeName);
   }
@@ -468,6 +472,23 @@ uint64_t AddressOfName(SShmHandle* h, const char* name, size_t nameSize) {
   TQ_BUG_IF(nullptr == handle, "Handle is null"); \
   if (handle == nullptr) return value;      \
   SShmHandle* h = tqshm::AsHandle(handle)
+
+uint64_t tqshm::GetByAddressTaking(void* handle, uint64_t address, void* dst, size_t dstSize, bool* fresh) {
+  TQ_TRACE_SCOPE("tqShmGetByAddress");
+  TQ_SHM_HANDLE_OR(tqshm::kFAIL);
+  return tqshm::ReadVariable(h, address, dst, dstSize, nullptr, fresh);
+}
+
+void tqshm::UnlinkAreaSemaphores(const std::string& areaName, const std::vector<std::string>& nodes) {
+  const uint32_t prefix = SemaphorePrefix(areaName);
+  for (const std::string& node : nodes) {
+    for (const char* kind : {"R", "W"}) {
+      char semaphore[64];
+      std::snprintf(semaphore, sizeof(semaphore), "S%08X_%s_%s", prefix, node.c_str(), kind);
+      CSemaphore::Unlink(semaphore);
+    }
+  }
+}
 
 extern "C" uint64_t tqShmGetByAddress(void* handle, uint64_t address, void* dst, size_t dstSize, int* writerId) {
   TQ_TRACE_SCOPE("tqShmGetByAddress");

@@ -35,7 +35,14 @@ namespace tqshmtest {
 // inProcess: a registered buffer's names carry this process's id.
 struct SSemaphoreCleaner {
   std::vector<std::string> names;
-  SSemaphoreCleaner(const std::string& area, const std::vector<std::string>& nodes, bool inProcess) {
+  SSemaphoreCleaner(const std::string& area, const std::vector<std::string>& nodes, bool inProcess)
+      : names(Names(area, nodes, inProcess)) {
+    clean();
+  }
+  // The semaphore object names of an area's nodes.
+  static std::vector<std::string> Names(const std::string& area, const std::vector<std::string>& nodes,
+                                        bool inProcess) {
+    std::vector<std::string> names;
     std::string bytes = area;
     for (char& c : bytes) {
       if (c == '/' || c == '\\') c = '_';
@@ -50,7 +57,7 @@ struct SSemaphoreCleaner {
         names.push_back(name);
       }
     }
-    clean();
+    return names;
   }
   ~SSemaphoreCleaner() { clean(); }
   void clean() {
