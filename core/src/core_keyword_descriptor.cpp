@@ -1,11 +1,12 @@
 #include "core_keyword_descriptor.h"
 
 #include <new>
+#include <utility>
 
 #include "core_abort.h"
-#include "core_keyword_descriptor_enum.h"
 #include "core_properties.h"
 #include "core_property_io.h"
+#include "core_regex_engine.h"
 #include "core_service.h"
 #include "core_strings.h"
 #include "core_trace.h"
@@ -13,6 +14,20 @@
 TQ_TRACE_MODULE("core_keyword_descriptor");
 
 namespace tqcore {
+namespace {
+
+// Finds the first enumeration "enum[a|b|c]" in value, gives its alternatives ("a|b|c") and
+// replaces it by "ENUM"; false, value untouched, when value has none.
+bool TakeEnumeration(std::string& value, std::string& alternatives) {
+  static const detail::CRegex enumeration("enum\\[([a-zA-Z0-9_\\|]+)\\]");
+  detail::CRegexMatch match;
+  if (!enumeration.search(value, match)) return false;
+  alternatives = std::move(match.groups[1]);
+  value.replace(match.position, match.length, "ENUM");
+  return true;
+}
+
+}  // namespace
 
 struct CKeywordDescriptor::Impl {
   std::vector<Entry> inputs;
@@ -118,7 +133,7 @@ CExpected<bool> CKeywordDescriptor::fromProperties(const CProperties& source) {
   for (const auto& k : keys) {
     std::string value = PGet<std::string>(source, k.first, "");
     std::string alternatives;
-    const bool isEnum = detail::TakeEnumeration(value, alternatives);
+    const bool isEnum = TakeEnumeration(value, alternatives);
     const std::vector<std::string> parts = split(value, "\\|");
     auto part = [&](size_t i) { return i < parts.size() ? parts[i] : std::string(); };
     const Entry entry(part(0), isEnum ? "enum" : part(1), part(2), isEnum ? alternatives : part(3), part(4), part(5));

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "core_abort.h"
 #include "core_buffer.h"
@@ -18,7 +21,7 @@
 #include "core_property.h"
 #include "core_property_collection_maker.h"
 #include "core_property_collection_types.h"
-#include "core_property_collection_watch.h"
+#include "core_regex_engine.h"
 #include "core_trace.h"
 #include "core_type_system.h"
 
@@ -43,6 +46,61 @@ const char* Formatted(const char* format, const std::string& text) {
   return TqF(message, sizeof(message), format, text.c_str());
 }
 
+// The change callbacks of one collection, by pattern.
+class CPropertyWatches {
+ public:
+  CPropertyWatches() = default;
+  CPropertyWatches(const CPropertyWatches&) = delete;
+  CPropertyWatches& operator=(const CPropertyWatches&) = delete;
+
+  // Compiles every pattern (ECMAScript) before registering any, so a bad one changes nothing:
+  // the index of the first invalid pattern, or patterns.size() when cb was registered for all.
+  std::size_t add(const std::vector<std::string>& patterns, const CPropertyCollection::ChangeCallback& cb) {
+    std::vector<detail::CRegex> compiled;
+    for (const std::string& pattern : patterns) {
+      try {
+        compiled.emplace_back(pattern);
+      } catch (const std::runtime_error&) {  // the engine's std::regex_error: not a valid expression
+        return compiled.size();
+      }
+    }
+    if (m_pImpl == nullptr) m_pImpl = std::make_unique<Impl>();
+    for (size_t i = 0; i < patterns.size(); ++i) {
+      auto [it, fresh] = m_pImpl->changeCallbacks.try_emplace(patterns[i]);
+      if (fresh) it->second.pattern = std::move(compiled[i]);
+      it->second.callbacks.push_back(cb);
+    }
+    return patterns.size();
+  }
+
+  // Calls, in the order of the pattern texts, the callbacks of every pattern found in path.
+  void notify(const std::string& path) const {
+    if (m_pImpl == nullptr) return;
+    for (auto& [pattern, watch] : m_pImpl->changeCallbacks) {
+      bool matched = false;
+      try {
+        matched = watch.pattern.search(path);
+      } catch (const std::runtime_error& e) {  // the engine's std::regex_error
+        // Only a search too complex for the engine gets here; the value is set, so tell and go on.
+        CConsole::GetInstance().perr("[PROPERTIES]: Pattern [%s] not searched in [%s]: %s\n", pattern.c_str(),
+                                     path.c_str(), e.what());
+      }
+      if (!matched) continue;
+      for (const CPropertyCollection::ChangeCallback& cb : watch.callbacks) cb(path);
+    }
+  }
+
+ private:
+  struct Impl {
+    struct Watch {
+      detail::CRegex pattern;
+      std::vector<CPropertyCollection::ChangeCallback> callbacks;
+    };
+    std::map<std::string, Watch> changeCallbacks;
+  };
+  std::unique_ptr<Impl> m_pImpl;  // made by the first add
+};
+
 }  // namespace
 
 struct CPropertyCollection::Impl {
@@ -52,7 +110,7 @@ struct CPropertyCollection::Impl {
   std::map<std::string, CPropertyCollection*> mapSub;
   std::map<std::string, CAbstractProperty*> mapPath2Pro;
   std::map<std::string, CPropertyCollection*> mapPathPro2Own;
-  detail::CPropertyWatches changeCallbacks;
+  CPropertyWatches changeCallbacks;
   CPropertyCollection* m_pThis = nullptr;
   CPropertyCollection* parent = nullptr;
   CPropertyCollection* root = nullptr;

@@ -2,12 +2,13 @@
 
 #include <new>
 #include <unordered_map>
+#include <utility>
 
 #include "core_abort.h"
 #include "core_trace.h"
 #include "core_buffer_reader.h"
 #include "core_byte_string.h"
-#include "core_script_abstract_slots.h"
+#include "core_regex_engine.h"
 
 TQ_TRACE_MODULE("core_script_abstract");
 
@@ -28,6 +29,15 @@ namespace {
 bool NoImpl(const void* m_pImpl, const CCoreTrace& ___ct) {
   TQ_BUG_IF(nullptr == m_pImpl, "Implementation is NULL");
   return nullptr == m_pImpl;
+}
+
+// The slot declarations of a keyword's help text ("name:type=value"), as (name, type), in the
+// order of the text.
+std::vector<std::pair<std::string, std::string>> HelpSlots(const std::string& help) {
+  static const detail::CRegex kSlot(R"(([a-zA-Z0-9_\-@#]+):([a-zA-Z0-9_<>]+)=[A-Za-z0-9_\-\.\[\],<>]+)");
+  std::vector<std::pair<std::string, std::string>> slots;
+  for (detail::CRegexMatch& slot : kSlot.searchAll(help)) slots.emplace_back(std::move(slot.groups[1]), std::move(slot.groups[2]));
+  return slots;
 }
 
 // How a slot declaration of a help text enters the descriptor, by the slot name's prefix.
@@ -165,7 +175,7 @@ CExpected<bool> CAbstractScript::setKeywordHelp(const std::string& keyword, cons
   if (keyword.empty()) return TQ_ERROR("Keyword is empty");
   m_pImpl->mHelp.erase(keyword);
   CKeywordDescriptor descriptor;
-  for (const auto& [name, type] : detail::HelpSlots(help)) {
+  for (const auto& [name, type] : HelpSlots(help)) {
     for (const SlotRule& rule : kSLOT_RULES) {
       if (nullptr != rule.prefix && !StringBeginsWith(name, rule.prefix, 0)) continue;
       if (rule.bInput) descriptor.defineInput(name, type, rule.description, "", "", "");
