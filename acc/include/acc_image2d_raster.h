@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "acc_export.h"
+#include "acc_image2d.h"
 #include "core_buffer_heap.h"
 #include "core_buffer_pod_writer.h"
 #include "math_vec_inlines.h"
@@ -22,6 +23,10 @@ class TQACC_API CImage2DRaster {
   CImage2DRaster& operator=(const CImage2DRaster&) = delete;
   ~CImage2DRaster();
 
+  // Drawn positions inside the target image receive the colour bytes (the pixel size of its
+  // type); positions outside it are only delivered to the vector and the buffer.
+  void setTargetImage(CImage2D& image);
+  CImage2D targetImage() const;
   // Every drawn position is appended to the vector (which must outlive the drawing).
   void setDestinationVector(std::vector<tqmath::Vec<float, 2>>& points);
   // Every drawn position is appended to the writer's buffer; a position that does not fit is

@@ -7,6 +7,7 @@
 #include "acc_export.h"
 #include "acc_image2d.h"
 #include "core_expected.h"
+#include "math_vec_inlines.h"
 
 namespace tqacc {
 
@@ -16,18 +17,26 @@ class TQACC_API CImage2DWriter {
   explicit CImage2DWriter(CImage2D& img);
   CImage2DWriter(const CImage2DWriter& other) = default;
   CImage2DWriter& operator=(const CImage2DWriter& other) = default;
+  // The source is unbound but keeps its cached sizes.
+  CImage2DWriter(CImage2DWriter&& other) noexcept;
+  CImage2DWriter& operator=(CImage2DWriter&& other) noexcept;
   virtual ~CImage2DWriter();
 
   // Cached at binding; a cached 0 is read again from the image.
   uint64_t widthInPixel() const;
   uint64_t heightInPixel() const;
   uint64_t depthInBytes() const;
+  uint64_t strideInBytes() const;
+  uint64_t strideInPixels() const;
   PixelType pixelType() const;
   bool isNIL() const;
+  bool isSubImage() const;
 
   tqcore::CExpected<unsigned char*> scanlineAt(uint64_t x, uint64_t y);
+  tqcore::CExpected<unsigned char*> scanlineAt(const tqmath::Vec<uint64_t, 2>& pos);
   // The same address; null when unbound or when the lookup fails.
   unsigned char* unsafeScanlineAt(uint64_t x, uint64_t y);
+  unsigned char* unsafeScanlineAt(const tqmath::Vec<uint64_t, 2>& pos);
 
  private:
   CImage2D* m_pImage;

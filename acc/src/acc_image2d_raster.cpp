@@ -6,19 +6,22 @@
 #include <utility>
 
 #include "acc_shape.h"
+#include "acc_image2d_writer.h"
 #include "acc_impl_check.h"
 #include "core_abort.h"
+#include "core_buffer_reader.h"
+#include "core_memory.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("acc_image2d_raster");
 
 namespace tqacc {
 
-// The fields before the destination writer keep the place of the target image, its writer and
-// the pixel size that the image writer binds later.
 struct CImage2DRaster::Impl {
   std::vector<tqmath::Vec<float, 2>>* m_pVector = nullptr;
   size_t m_szPixelSize = 0;
+  CImage2D m_target;  // shares its pixels with the caller's image
+  CImage2DWriter m_targetWriter;
   tqcore::CPODBufferWriter<tqmath::Vec<float, 2>> m_buffer;
   uint32_t m_uHasBuffer = 0;
 };
@@ -37,6 +40,16 @@ void CImage2DRaster::setDestinationVector(std::vector<tqmath::Vec<float, 2>>& po
   TQACC_NEEDS_IMPL();
   m_pImpl->m_pVector = &points;
 }
+
+void CImage2DRaster::setTargetImage(CImage2D& image) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DRaster::setTargetImage");
+  TQACC_NEEDS_IMPL();
+  m_pImpl->m_target = image;
+  m_pImpl->m_targetWriter = CImage2DWriter(m_pImpl->m_target);
+  m_pImpl->m_szPixelSize = PixelSize(m_pImpl->m_target.info().type, 1);
+}
+
+CImage2D CImage2DRaster::targetImage() const { return (m_pImpl == nullptr) ? CImage2D() : m_pImpl->m_target; }
 
 void CImage2DRaster::setDestinationBuffer(tqcore::CPODBufferWriter<tqmath::Vec<float, 2>>& writer) {
   TQ_TRACE_SCOPE("tqacc::CImage2DRaster::setDestinationBuffer");
@@ -63,6 +76,12 @@ void CImage2DRaster::setPixel(int x, int y) {
       TQ_BUG("exp.isError()", exp.error().message());
     }
   }
+  // Sign-extended: a negative coordinate falls far outside the image, the only clipping.
+  unsigned char* pixel = m_pImpl->m_targetWriter.unsafeScanlineAt(static_cast<uint64_t>(static_cast<int64_t>(x)),
+                                                                   static_cast<uint64_t>(static_cast<int64_t>(y)));
+  if (nullptr == pixel) return;
+  const size_t size = m_pImpl->m_szPixelSize < 1024 ? m_pImpl->m_szPixelSize : 1024;
+  tqcore::CMemory::Copy(pixel, size, tqcore::CUnsafeBufferReader(m_colour).unsafeBytePtrAt(0), size);
 }
 
 void CImage2DRaster::setPixelAA(int, int, float) {}

@@ -21,6 +21,21 @@ CImage2DWriter::CImage2DWriter(CImage2D& img) : m_pImage(nullptr), m_szWidthInPi
   m_szHeightInPixel = img.info().szHeightInPixel;
 }
 
+CImage2DWriter::CImage2DWriter(CImage2DWriter&& other) noexcept
+    : m_pImage(other.m_pImage), m_szWidthInPixel(other.m_szWidthInPixel), m_szHeightInPixel(other.m_szHeightInPixel) {
+  other.m_pImage = nullptr;
+}
+
+CImage2DWriter& CImage2DWriter::operator=(CImage2DWriter&& other) noexcept {
+  if (this != &other) {
+    m_pImage = other.m_pImage;
+    m_szWidthInPixel = other.m_szWidthInPixel;
+    m_szHeightInPixel = other.m_szHeightInPixel;
+    other.m_pImage = nullptr;
+  }
+  return *this;
+}
+
 CImage2DWriter::~CImage2DWriter() { m_pImage = nullptr; }
 
 uint64_t CImage2DWriter::widthInPixel() const {
@@ -34,6 +49,9 @@ uint64_t CImage2DWriter::heightInPixel() const {
 }
 
 uint64_t CImage2DWriter::depthInBytes() const { return (nullptr == m_pImage) ? 0 : m_pImage->depthInBytes(); }
+uint64_t CImage2DWriter::strideInBytes() const { return (nullptr == m_pImage) ? 0 : m_pImage->strideInBytes(); }
+uint64_t CImage2DWriter::strideInPixels() const { return (nullptr == m_pImage) ? 0 : m_pImage->strideInPixels(); }
+bool CImage2DWriter::isSubImage() const { return (nullptr != m_pImage) && m_pImage->isSubImage(); }
 PixelType CImage2DWriter::pixelType() const { return (nullptr == m_pImage) ? UNDEF : m_pImage->info().type; }
 bool CImage2DWriter::isNIL() const { return (nullptr == m_pImage) || m_pImage->isNIL(); }
 
@@ -41,6 +59,14 @@ tqcore::CExpected<unsigned char*> CImage2DWriter::scanlineAt(uint64_t x, uint64_
   TQ_TRACE_SCOPE("tqacc::CImage2DWriter::scanlineAt");
   if (nullptr == m_pImage) return TQ_ERROR("NULL image pointer");
   return m_pImage->wpixel(x, y);
+}
+
+tqcore::CExpected<unsigned char*> CImage2DWriter::scanlineAt(const tqmath::Vec<uint64_t, 2>& pos) {
+  return scanlineAt(pos.m_v[0], pos.m_v[1]);
+}
+
+unsigned char* CImage2DWriter::unsafeScanlineAt(const tqmath::Vec<uint64_t, 2>& pos) {
+  return unsafeScanlineAt(pos.m_v[0], pos.m_v[1]);
 }
 
 unsigned char* CImage2DWriter::unsafeScanlineAt(uint64_t x, uint64_t y) {

@@ -1,0 +1,6 @@
+// Conversion cells of two matrix rows.
+#include "acc_image2d_conversions_impl.h"
+
+namespace tqacc::detail {
+TQACC_CONVERSION_ROWS(SPixelABGR, SPixelF32)
+}  // namespace tqacc::detail
