@@ -197,6 +197,8 @@ TEST_F(AccInference, EngineIdsRunOnAndAreNeverReused) {
   // A handle made from an id the manager does not know names no engine at once.
   EXPECT_TRUE(CInferenceEngineRef(1).isNIL());
   EXPECT_EQ(0xFFFFFFFFu, CInferenceEngineRef(1).id());
+  EXPECT_FALSE(manager.engineDispose(2).isError());
+  EXPECT_FALSE(manager.engineDispose(3).isError());
 }
 
 TEST_F(AccInference, HandleForwardsAndDisposes) {

@@ -23,7 +23,15 @@ const std::vector<std::string> kNames = {"SOCKETIO::Setup",   "SOCKETIO::Listen"
 class SocketLink : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(manager().registerService(registry).isError()); }
-  void TearDown() override { EXPECT_FALSE(manager().unregisterService(tqacc::CCSFastletRegistry::Type()).isError()); }
+  // The registry does not own what it holds: the fake engine takes its operations back.
+  void TearDown() override {
+    for (const std::string& name : kNames) {
+      if (registry.contains(name)) {
+        EXPECT_FALSE(registry.fastletRemove(name).isError());
+      }
+    }
+    EXPECT_FALSE(manager().unregisterService(tqacc::CCSFastletRegistry::Type()).isError());
+  }
   static tqcore::CCoreServiceManager& manager() { return tqcore::CCoreServiceManager::GetInstance(); }
 
   // Registers every operation except the one named `without`.
