@@ -17,6 +17,17 @@ int CorrelationDistance(int n) {
   if (n <= 0) return 0;
   return std::min(1, static_cast<int>(std::pow(static_cast<double>(n), 0.25)));
 }
+// Narrows [jl, ju] to the interval holding x in the table's direction.
+int Bisect(const double* xs, int jl, int ju, double x, bool ascnd) {
+  while (ju - jl > 1) {
+    const int jm = (ju + jl) >> 1;
+    if ((x >= xs[jm]) == ascnd)
+      jl = jm;
+    else
+      ju = jm;
+  }
+  return jl;
+}
 const double* FirstOrNull(const CVector<double>& v) { return v.size() > 0 ? &v[0] : nullptr; }
 }  // namespace
 
@@ -46,14 +57,7 @@ tqcore::CExpected<int> Base_interp::locate(double x) {
     return tqcore::CExpected<int>(TQ_ERROR("locate size error"));
   const bool ascnd = m_pX[m_iN - 1] >= m_pX[0];
   int ju = m_iN - 1, jl = 0;
-  while (ju - jl > 1) {
-    const int jm = (ju + jl) >> 1;
-    if ((x >= m_pX[jm]) == ascnd)
-      jl = jm;
-    else
-      ju = jm;
-  }
-  return finishSearch(jl);
+  return finishSearch(Bisect(m_pX, jl, ju, x, ascnd));
 }
 
 tqcore::CExpected<int> Base_interp::hunt(double x) {
@@ -89,14 +93,7 @@ tqcore::CExpected<int> Base_interp::hunt(double x) {
       inc += inc;
     }
   }
-  while (ju - jl > 1) {
-    const int jm = (ju + jl) >> 1;
-    if ((x >= m_pX[jm]) == ascnd)
-      jl = jm;
-    else
-      ju = jm;
-  }
-  return finishSearch(jl);
+  return finishSearch(Bisect(m_pX, jl, ju, x, ascnd));
 }
 
 tqcore::CExpected<double> Base_interp::interp(double x) {
