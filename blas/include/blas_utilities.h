@@ -1,5 +1,8 @@
 #pragma once
 // Small numeric helpers shared by the linear-algebra code.
+#include <string>
+
+#include "blas_dynamic_vector.h"
 #include "blas_export.h"
 
 namespace tqblas {
@@ -13,6 +16,8 @@ class TQBLAS_API BlasExUtilities {
   static double tqSIGN(double a, double b);
   // sqrt(a² + b²) without destructive overflow or underflow.
   static double pythag(double a, double b);
+  // The title, one " %e" line per element and an empty line, on the console's error channel.
+  static void vec_show(CVector<double>& v, const std::string& title);
 };
 
 }  // namespace tqblas

@@ -115,4 +115,12 @@ double BlasExUtilities::pythag(double a, double b) {
   return q * std::sqrt(1.0 + r * r);
 }
 
+void BlasExUtilities::vec_show(CVector<double>& v, const std::string& title) {
+  TQ_TRACE_SCOPE("tqblas::BlasExUtilities::vec_show");
+  auto& console = tqcore::CConsole::GetInstance();
+  console.perr("%s\n", title.c_str());
+  for (uint64_t i = 0; i < v.size(); ++i) console.perr(" %e\n", v[i]);
+  console.perr("\n");
+}
+
 }  // namespace tqblas

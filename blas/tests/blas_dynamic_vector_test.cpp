@@ -1,8 +1,11 @@
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "blas_dynamic_vector.h"
 #include "blas_test_services.h"
+#include "blas_utilities.h"
+#include "core_console.h"
 
 using tqblas::CVector;
 using BlasVector = BlasServices;
@@ -54,4 +57,23 @@ TEST_F(BlasVector, OverflowingSizeGivesNil) {
   CVector<double> v = CVector<double>::Empty(uint64_t(1) << 61, 0.0);
   EXPECT_TRUE(v.isNIL());
   EXPECT_EQ(before, m_buffers.count());
+}
+
+TEST_F(BlasVector, ShowPrintsTitleElementsAndEmptyLine) {
+  struct CRecording : tqcore::CConsole {
+    void out(const char* text) override { outText += text; }
+    void err(const char* text) override { errText += text; }
+    void flushOut() override {}
+    void flushErr() override {}
+    std::string outText, errText;
+  } console;
+  CVector<double> v = CVector<double>::Empty(2, 1.5);
+  v[1] = -2.0;
+  CVector<double> none;
+  tqcore::CConsole::RegisterConsole(&console);
+  tqblas::BlasExUtilities::vec_show(v, "v");
+  tqblas::BlasExUtilities::vec_show(none, "n");
+  tqcore::CConsole::ResetConsole();
+  EXPECT_EQ("v\n 1.500000e+00\n -2.000000e+00\n\nn\n\n", console.errText);
+  EXPECT_EQ("", console.outText);
 }
