@@ -40,6 +40,7 @@ class TQCORE_API CBuffer {
   uint64_t capacityInBytes() const { return m_szCapacityInBytes; }
   uint64_t countInBytes() const { return m_szCountInBytes; }
   uint32_t flags() const { return m_uFlags; }
+  static constexpr uint64_t kINVALID_ID = 0;  // id of a buffer no registry holds
   uint64_t id() const { return m_uID; }
   void setID(const uint64_t& id) { m_uID = id; }
   bool isNIL() const { return nullptr == m_pWritable && nullptr == m_pReadable; }
