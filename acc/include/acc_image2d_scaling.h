@@ -5,10 +5,12 @@
 // reports and console lines.
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "acc_export.h"
 #include "acc_image2d.h"
 #include "acc_image2d_pixel_accessors.h"
+#include "acc_pixel_convert.h"
 #include "core_abort.h"
 #include "core_expected.h"
 #include "core_trace.h"
@@ -61,6 +63,99 @@ tqcore::CExpected<bool> CScalingFastHelper<Pin, AccIn, Pout, AccOut>::scale(cons
     const Pin* pIn = expIn.get();
     Pout* pOut = expOut.get();
     for (uint64_t x = 0; x < szW; x += szR) *pOut++ = pIn[x];
+  }
+  return true;
+}
+
+// Grey and real linear scaling: an output pixel is the sum of the n = min(f, N) samples on its
+// block's diagonal, each weighted by w = 1 / n in single precision (also for double pixels);
+// integer types truncate every weighted sample and keep the low bits of the sum. Only the
+// diagonal is read, so a block costs n samples, not n * n. Diagonal samples at column W or more
+// are skipped, never read.
+template <typename Pin, typename AccIn, typename Pout, typename AccOut, size_t N>
+class CScalingLinearHelper {
+ public:
+  static tqcore::CExpected<bool> scale(const CImage2D& in, CImage2D& out, size_t szRx, size_t szRy);
+};
+
+namespace detail {
+template <typename P, typename A>
+inline A LinearTerm(const P& px, float w) {
+  if constexpr (std::is_same_v<P, SPixelGray8>) return static_cast<A>(T32(static_cast<float>(px.btPx) * w));
+  else if constexpr (std::is_same_v<P, SPixelGray16>) return static_cast<A>(T32(static_cast<float>(px.u2Px) * w));
+  else if constexpr (std::is_same_v<P, SPixelF32>) return w * px.f4Px;
+  else return px.f8Px * static_cast<double>(w);
+}
+template <typename P, typename A>
+inline void LinearStore(P& px, A sum) {
+  if constexpr (std::is_same_v<P, SPixelGray8>) px.btPx = Low8(sum);
+  else if constexpr (std::is_same_v<P, SPixelGray16>) px.u2Px = Low16(sum);
+  else if constexpr (std::is_same_v<P, SPixelF32>) px.f4Px = sum;
+  else px.f8Px = sum;
+}
+}  // namespace detail
+
+template <typename Pin, typename AccIn, typename Pout, typename AccOut, size_t N>
+tqcore::CExpected<bool> CScalingLinearHelper<Pin, AccIn, Pout, AccOut, N>::scale(const CImage2D& in, CImage2D& out,
+                                                                                  size_t szRx, size_t szRy) {
+  TQ_TRACE_MODULE("acc_image2d_scaling");
+  TQ_TRACE_SCOPE_TEMPLATE("tqacc::CScalingLinearHelper", "scale");
+  if (in.info().type != PixelTypeFor<Pin>()) return TQ_ERROR("Input type mismatch");
+  if (out.info().type != PixelTypeFor<Pout>()) return TQ_ERROR("Output type mismatch");
+  if (szRx != szRy) return TQ_ERROR("Rx must be equal to Ry");
+  if (0 == szRx) return TQ_ERROR("Invalid scaling factor");
+  const uint64_t szF = szRx;
+  const uint64_t szW = in.info().szWidthInPixel;
+  const uint64_t szH = in.info().szHeightInPixel;
+  const uint64_t szWO = szW / szF + ((szW % szF) ? 1 : 0);
+  const uint64_t szHO = szH / szF + ((szH % szF) ? 1 : 0);
+  CImage2DPixelWriter<Pout> writer(out);
+  if (UNDEF == writer.pixelType()) return TQ_ERROR("Cannot write to read-only image");
+  CImage2DPixelReader<Pin> reader(in);
+  if (szWO != writer.widthInPixel()) {
+    TQ_BUG("szWO != out.widthInPixel()", "Invalid output width !");
+    return TQ_ERROR("Invalid output width !");
+  }
+  if (szHO != writer.heightInPixel()) {
+    TQ_BUG("szHO != out.heightInPixel()", "Invalid output height !");
+    return TQ_ERROR("Invalid output height !");
+  }
+  {
+    auto expLast = reader.scanlineAt(szW - 1, szH - 1);
+    if (expLast.isError()) return expLast.error();
+  }
+  const uint64_t szN = (szF < N) ? szF : N;
+  const float w = 1.0f / static_cast<float>(szN);
+  const Pin* rows[N];
+  for (uint64_t j = 0, y0 = 0; j < szHO; ++j, y0 += szN) {
+    auto expOut = writer.scanlineAt(0, j);
+    if (expOut.isError()) return expOut.error();
+    Pout* pOut = expOut.get();
+    // Rows from the input's height on (bottom block row) stay empty, and so do the ones after.
+    bool bEmpty = false;
+    for (uint64_t i = 0; i < szN; ++i) {
+      rows[i] = nullptr;
+      if (bEmpty || y0 + i >= szH) {
+        bEmpty = true;
+        continue;
+      }
+      auto expRow = reader.scanlineAt(0, y0 + i);
+      if (expRow.isError()) {
+        (void)expRow.error();
+        bEmpty = true;
+        continue;
+      }
+      rows[i] = expRow.get();
+    }
+    for (uint64_t c = 0; c < szWO; ++c) {
+      AccIn sum = 0;
+      for (uint64_t i = 0; i < szN; ++i) {
+        const uint64_t x = c * szN + i;
+        if (nullptr == rows[i] || x >= szW) continue;
+        sum += detail::LinearTerm<Pin, AccIn>(rows[i][x], w);
+      }
+      detail::LinearStore<Pout, AccIn>(pOut[c], sum);
+    }
   }
   return true;
 }
