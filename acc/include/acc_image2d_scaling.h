@@ -20,6 +20,9 @@ namespace tqacc {
 // Each output pixel (i, j) is the input pixel (i*R, j*R); the output must measure
 // ceil(W / R) by ceil(H / R).
 TQACC_API void Image2DScalingFast(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy);
+// Grey and real pixels: the weighted block diagonal; RGB24, BGR24, RGBA, ABGR: the byte means of
+// the whole block; RGB16, RGBF32 and complex pixels: the diagonal mean part by part.
+TQACC_API void Image2DScalingLinear(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy);
 
 // Per-type work of the fast method. It copies whole pixels, so the accumulator types have no
 // effect; they keep the helpers of the methods alike.
@@ -158,6 +161,147 @@ tqcore::CExpected<bool> CScalingLinearHelper<Pin, AccIn, Pout, AccOut, N>::scale
     }
   }
   return true;
+}
+
+// Block-mean scaling: output pixel (i, j) summarises the input pixels with x from i*f to
+// min((i + 1) * f, W) - 1 and y from j*f to min((j + 1) * f, H) - 1 (at most N rows of a block).
+// The functor takes (row starts, block width, block rows) and returns the packed output value,
+// which PixelFromScalar turns into the output pixel.
+template <typename Pin, typename AccIn, typename F, typename Pout, typename AccOut, size_t N>
+class CScalingCustomHelper {
+ public:
+  static tqcore::CExpected<bool> scale(const CImage2D& in, CImage2D& out, size_t szRx, size_t szRy, F functor);
+};
+
+template <typename Pin, typename AccIn, typename F, typename Pout, typename AccOut, size_t N>
+tqcore::CExpected<bool> CScalingCustomHelper<Pin, AccIn, F, Pout, AccOut, N>::scale(const CImage2D& in, CImage2D& out,
+                                                                                     size_t szRx, size_t szRy,
+                                                                                     F functor) {
+  TQ_TRACE_MODULE("acc_image2d_scaling");
+  TQ_TRACE_SCOPE_TEMPLATE("tqacc::CScalingCustomHelper", "scale");
+  if (in.info().type != PixelTypeFor<Pin>()) return TQ_ERROR("Input type mismatch");
+  if (out.info().type != PixelTypeFor<Pout>()) return TQ_ERROR("Output type mismatch");
+  if (szRx != szRy) return TQ_ERROR("Rx must be equal to Ry");
+  if (0 == szRx) return TQ_ERROR("Invalid scaling factor");
+  const uint64_t szF = szRx;
+  const uint64_t szW = in.info().szWidthInPixel;
+  const uint64_t szH = in.info().szHeightInPixel;
+  const uint64_t szWO = szW / szF + ((szW % szF) ? 1 : 0);
+  const uint64_t szHO = szH / szF + ((szH % szF) ? 1 : 0);
+  CImage2DPixelWriter<Pout> writer(out);
+  if (UNDEF == writer.pixelType()) return TQ_ERROR("Cannot write to read-only image");
+  CImage2DPixelReader<Pin> reader(in);
+  if (szWO != writer.widthInPixel()) {
+    TQ_BUG("szWO != out.widthInPixel()", "Invalid output width !");
+    return TQ_ERROR("Invalid output width !");
+  }
+  if (szHO != writer.heightInPixel()) {
+    TQ_BUG("szHO != out.heightInPixel()", "Invalid output height !");
+    return TQ_ERROR("Invalid output height !");
+  }
+  const Pin* rows[N];
+  for (uint64_t j = 0, y0 = 0; j < szHO; ++j) {
+    auto expOut = writer.scanlineAt(0, j);
+    if (expOut.isError()) return expOut.error();
+    Pout* pOut = expOut.get();
+    const uint64_t szFull = (j < szH / szF) ? szF : szH % szF;
+    const uint64_t szN = (szFull < N) ? szFull : N;
+    bool bEmpty = false;
+    for (uint64_t i = 0; i < szN; ++i) {
+      rows[i] = nullptr;
+      if (bEmpty) continue;
+      auto expRow = reader.scanlineAt(0, y0 + i);
+      if (expRow.isError()) {
+        (void)expRow.error();
+        bEmpty = true;
+        continue;
+      }
+      rows[i] = expRow.get();
+    }
+    uint64_t szPassed = 0;
+    for (uint64_t i = 0; i < szWO; ++i) {
+      const uint64_t szCount = (i < szW / szF) ? szF : szW % szF;
+      *pOut++ = PixelFromScalar<Pout>(functor(rows, static_cast<size_t>(szCount), static_cast<size_t>(szN)));
+      szPassed += szCount;
+      if (szPassed < szW)
+        for (uint64_t r = 0; r < szN; ++r)
+          if (nullptr != rows[r]) rows[r] += szCount;
+    }
+    y0 += szN;
+  }
+  return true;
+}
+
+namespace detail {
+// Bytes of one pixel that the block mean averages, and the bit position of each byte's mean in
+// the packed value: output byte k is the mean of input byte k once PixelFromScalar unpacks it.
+template <typename P>
+struct SMeanBytes;
+template <>
+struct SMeanBytes<SPixelGray8> {
+  static constexpr unsigned kCount = 1;
+  static constexpr unsigned Shift(unsigned) { return 0; }
+};
+template <>
+struct SMeanBytes<SPixelRGB24> {
+  static constexpr unsigned kCount = 3;
+  static constexpr unsigned Shift(unsigned k) { return 8 * k; }
+};
+template <>
+struct SMeanBytes<SPixelBGR24> {
+  static constexpr unsigned kCount = 3;
+  static constexpr unsigned Shift(unsigned k) { return 8 * (2 - k); }
+};
+template <>
+struct SMeanBytes<SPixelRGBA> {
+  static constexpr unsigned kCount = 4;
+  static constexpr unsigned Shift(unsigned k) { return 8 * k; }
+};
+template <>
+struct SMeanBytes<SPixelABGR> : SMeanBytes<SPixelRGBA> {};
+}  // namespace detail
+
+// Mean of a block as the mean functors compute it: each sample adds (s / M) / D to a
+// single-precision sum (D = width * rows, empty row starts counted too), the sum times M is
+// truncated toward zero and keeps its low bits; REAL32 and REAL64 add s / D and do not truncate.
+template <typename P, typename A>
+A BlockMean(const P* const* rows, size_t count, size_t n) {
+  if constexpr (std::is_same_v<P, SPixelF32> || std::is_same_v<P, SPixelF64>) {
+    using T = std::conditional_t<std::is_same_v<P, SPixelF32>, float, double>;
+    const T d = static_cast<T>(count * n);
+    T sum = 0;
+    for (size_t r = 0; r < n; ++r)
+      if (nullptr != rows[r])
+        for (size_t x = 0; x < count; ++x) {
+          if constexpr (std::is_same_v<P, SPixelF32>) sum += rows[r][x].f4Px / d;
+          else sum += rows[r][x].f8Px / d;
+        }
+    return static_cast<A>(sum);
+  } else if constexpr (std::is_same_v<P, SPixelGray16>) {
+    const float d = static_cast<float>(count * n);
+    float sum = 0;
+    for (size_t r = 0; r < n; ++r)
+      if (nullptr != rows[r])
+        for (size_t x = 0; x < count; ++x) sum += (static_cast<float>(rows[r][x].u2Px) / 65535.0f) / d;
+    const float scaled = sum * 65535.0f;
+    return static_cast<A>(Low16(T32(scaled)));
+  } else {
+    using B = detail::SMeanBytes<P>;
+    const float d = static_cast<float>(count * n);
+    float sums[B::kCount] = {};
+    for (size_t r = 0; r < n; ++r)
+      if (nullptr != rows[r])
+        for (size_t x = 0; x < count; ++x) {
+          const auto* bytes = reinterpret_cast<const uint8_t*>(&rows[r][x]);
+          for (unsigned k = 0; k < B::kCount; ++k) sums[k] += (static_cast<float>(bytes[k]) / 255.0f) / d;
+        }
+    uint32_t packed = 0;
+    for (unsigned k = 0; k < B::kCount; ++k) {
+      const float scaled = sums[k] * 255.0f;
+      packed |= static_cast<uint32_t>(Low8(T32(scaled))) << B::Shift(k);
+    }
+    return static_cast<A>(packed);
+  }
 }
 
 }  // namespace tqacc

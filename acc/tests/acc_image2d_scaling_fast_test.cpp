@@ -24,19 +24,7 @@ using tqacctest::InRAM;
 using tqacctest::ReadAll;
 using tqacctest::WriteAll;
 
-class CCapture : public tqcore::CConsole {
- public:
-  CCapture() {
-    (void)tqcore::CConsole::GetInstance();
-    tqcore::CConsole::RegisterConsole(this);
-  }
-  ~CCapture() override { tqcore::CConsole::ResetConsole(); }
-  void out(const char* text) override { outText += text; }
-  void err(const char* text) override { errText += text; }
-  void flushOut() override {}
-  void flushErr() override {}
-  std::string outText, errText;
-};
+using CCapture = tqacctest::CConsoleCapture;
 
 uint64_t Ceil(uint64_t a, uint64_t b) { return a / b + ((a % b) ? 1 : 0); }
 

@@ -131,4 +131,82 @@ TEST(AccImage2DScalingLinear, ErrorsAndBugs) {
   EXPECT_REPORT_COND((void)L8::scale(in, low, 2, 2), "Invalid output height !", "szHO != out.heightInPixel()");
 }
 
+template <typename P>
+Bytes Uniform(const P& px, size_t count) {
+  Bytes b;
+  for (size_t i = 0; i < count; ++i) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&px);
+    b.insert(b.end(), p, p + sizeof(P));
+  }
+  return b;
+}
+
+template <typename P>
+P EntryScaleUniform(tqacc::PixelType type, uint32_t side, const P& px, size_t f) {
+  auto in = InRAM(side, side, type);
+  WriteAll(in, Uniform(px, static_cast<size_t>(side) * side));
+  auto out = InRAM(static_cast<uint32_t>(Ceil(side, f)), static_cast<uint32_t>(Ceil(side, f)), type);
+  tqacc::Image2DScalingLinear(in, out, f, f);
+  P got{};
+  const Bytes b = ReadAll(out);
+  std::memcpy(&got, b.data(), sizeof(P));
+  return got;
+}
+
+TEST(AccImage2DScalingLinear, EntryWalksComplexAndRgb16Blocks) {
+  tqacc::SPixelComplexI16 c{};
+  c.vPx.m_v[0] = 1000;
+  c.vPx.m_v[1] = -1000;
+  auto got = EntryScaleUniform(tqacc::CPXI16, 2, c, 2);
+  EXPECT_EQ(1000, got.vPx.m_v[0]);
+  EXPECT_EQ(-1000, got.vPx.m_v[1]);
+  c.vPx.m_v[0] = -32726;
+  c.vPx.m_v[1] = 0;
+  got = EntryScaleUniform(tqacc::CPXI16, 3, c, 3);
+  EXPECT_EQ(-32725, got.vPx.m_v[0]);
+  EXPECT_EQ(0, got.vPx.m_v[1]);
+  for (size_t f : {2u, 3u, 4u}) {
+    tqacc::SPixelRGB16 px{};
+    px.u2R = 31;
+    px.u2G = 31;
+    px.u2B = 63;
+    const auto out = EntryScaleUniform(tqacc::RGB16, static_cast<uint32_t>(f), px, f);
+    EXPECT_EQ(31, out.u2R) << f;
+    EXPECT_EQ(31, out.u2G) << f;
+    EXPECT_EQ(63, out.u2B) << f;
+  }
+  tqacc::SPixelGray8 g{255};
+  EXPECT_EQ(252, EntryScaleUniform(tqacc::GRAY8, 4, g, 4).btPx);
+  tqacc::SPixelRGBA rgba{};
+  rgba.px.u4Word = 0x281E140A;  // bytes 10, 20, 30, 40
+  EXPECT_EQ(0x281E140Au, EntryScaleUniform(tqacc::RGBA, 3, rgba, 3).px.u4Word);
+}
+
+TEST(AccImage2DScalingLinear, EntryContract) {
+  auto in = InRAM(5, 5, tqacc::GRAY8);
+  WriteAll(in, Bytes(25, 9));
+  auto out = InRAM(3, 3, tqacc::GRAY8);
+  EXPECT_REPORT_COND(tqacc::Image2DScalingLinear(in, out, 2, 3), "Different scaling factors for X and Y",
+                     "szRx != szRy");
+  auto zero = InRAM(5, 5, tqacc::GRAY8);
+  WriteAll(zero, Bytes(25, 0));
+  EXPECT_NO_REPORT(tqacc::Image2DScalingLinear(zero, out, 2, 3));
+  auto narrow = InRAM(2, 3, tqacc::GRAY8);
+  EXPECT_REPORT(tqacc::Image2DScalingLinear(in, narrow, 2, 2), "Invalid output width !");
+  auto hsi = InRAM(2, 2, tqacc::HSI);
+  WriteAll(hsi, Bytes(2 * 2 * hsi.depthInBytes(), 1));
+  auto hsiOut = InRAM(1, 1, tqacc::HSI);
+  EXPECT_REPORT(tqacc::Image2DScalingLinear(hsi, hsiOut, 2, 2), "Functor pointer is NULL");
+  EXPECT_REPORT(tqacc::Image2DScalingLinear(in, out, 0, 0), "Invalid scaling factor");
+
+  auto cpx = InRAM(2, 2, tqacc::CPXF64);
+  WriteAll(cpx, Bytes(64, 1));
+  auto cpxOut = InRAM(1, 1, tqacc::CPXF64);
+  WriteAll(cpxOut, Bytes(16, 0x33));
+  tqacctest::CConsoleCapture capture;
+  tqacc::Image2DScalingLinear(cpx, cpxOut, 2, 2);
+  EXPECT_EQ("[LINEAR]: UNDEFINED FOR CPXF64\n", capture.errText);
+  EXPECT_EQ(Bytes(16, 0x33), ReadAll(cpxOut));
+}
+
 }  // namespace

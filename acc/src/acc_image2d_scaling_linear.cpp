@@ -1,0 +1,133 @@
+// Linear down-scaling: block diagonals for grey, real, RGB16, RGBF32 and complex pixels, block
+// means for the byte-colour types; dispatched by the input's pixel type.
+#include <functional>
+#include <iterator>
+
+#include "acc_image2d_scaling.h"
+#include "acc_image2d_scaling_walk.h"
+#include "acc_image2d_utility.h"
+#include "acc_pixel_types.h"
+#include "core_abort.h"
+#include "core_console.h"
+#include "core_format.h"
+#include "core_trace.h"
+
+namespace tqacc {
+
+TQ_TRACE_MODULE("acc_image2d_scaling_linear");
+
+namespace {
+
+using FnScaling = std::function<void(const CImage2D&, CImage2D&, size_t, size_t)>;
+
+void PrintError(const char* format, tqcore::CExpected<bool>& exp) {
+  if (!exp.isError()) return;
+  const tqcore::CError& error = exp.error();
+  if (nullptr == format) return;
+  auto buffer = tqcore::CConsole::GetThreadLocalBuffer();
+  tqcore::CConsole::GetInstance().err(tqcore::TqF(buffer.first, buffer.second, format, error.message()));
+}
+
+template <typename P, typename A>
+void ScaleLinearFor(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
+  auto exp = CScalingLinearHelper<P, A, P, A, 2048>::scale(imgIn, imgOut, szRx, szRy);
+  PrintError("E=%s\n", exp);
+}
+
+// The mean functors trace under the entry that made them.
+template <typename P>
+struct SMeanFunctor {
+  const char* name;
+  unsigned int operator()(const P* const* rows, size_t count, size_t n) const {
+    TQ_TRACE_SCOPE(name);
+    return BlockMean<P, unsigned int>(rows, count, n);
+  }
+};
+
+template <typename P>
+void ScaleMean(const char* name, const char* format, const CImage2D& imgIn, CImage2D& imgOut, size_t szRx,
+               size_t szRy) {
+  auto exp = CScalingCustomHelper<P, unsigned int, SMeanFunctor<P>, P, unsigned int, 2048>::scale(
+      imgIn, imgOut, szRx, szRy, SMeanFunctor<P>{name});
+  PrintError(format, exp);
+}
+
+void TqSF_RGB24(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
+  ScaleMean<SPixelRGB24>("TqSF_RGB24", "RGB24-SCALING-LINEAR: E=%s\n", imgIn, imgOut, szRx, szRy);
+}
+void TqSF_BGR24(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
+  ScaleMean<SPixelBGR24>("TqSF_BGR24", "BGR24-SCALING-LINEAR: E=%s\n", imgIn, imgOut, szRx, szRy);
+}
+void TqSF_RGB32(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
+  ScaleMean<SPixelRGBA>("TqSF_RGB32", nullptr, imgIn, imgOut, szRx, szRy);
+}
+void TqSF_BGR32(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
+  ScaleMean<SPixelABGR>("TqSF_BGR32", nullptr, imgIn, imgOut, szRx, szRy);
+}
+
+template <typename P>
+void WalkLinear(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t) {
+  detail::DiagonalWalk<P>(imgIn, imgOut, szRx, detail::SLinearTerm<P>{});
+}
+
+void UndefinedLinear(const CImage2D& imgIn, CImage2D&, size_t, size_t) {
+  tqcore::CConsole::GetInstance().perr("[LINEAR]: UNDEFINED FOR %s\n", PixelTypeToString(imgIn.info().type));
+}
+
+// Indexed by the pixel type code; LYNF32 and HSI stay empty.
+const FnScaling TqAFN[22] = {
+    UndefinedLinear,                                // UNDEF
+    WalkLinear<SPixelRGB16>,                        // RGB16
+    ScaleLinearFor<SPixelGray8, unsigned int>,      // GRAY8
+    ScaleLinearFor<SPixelGray16, unsigned int>,     // GRAY16
+    TqSF_RGB24,                                     // RGB24
+    TqSF_BGR24,                                     // BGR24
+    TqSF_RGB32,                                     // RGBA
+    TqSF_BGR32,                                     // ABGR
+    ScaleLinearFor<SPixelF32, float>,               // REAL32
+    WalkLinear<SPixelComplexF32>,                   // CPXF32
+    WalkLinear<SPixelComplexI16>,                   // CPXI16
+    WalkLinear<SPixelComplexU16>,                   // CPXU16
+    WalkLinear<SPixelComplexI32>,                   // CPXI32
+    WalkLinear<SPixelComplexU32>,                   // CPXU32
+    UndefinedLinear,                                // CPXF64
+    ScaleLinearFor<SPixelF64, double>,              // REAL64
+    WalkLinear<SPixelRGBF32>,                       // RGBF32
+    UndefinedLinear,                                // CH4F32
+    UndefinedLinear,                                // LYNU08
+    UndefinedLinear,                                // LYNU16
+    FnScaling(),                                    // LYNF32
+    FnScaling(),                                    // HSI
+};
+
+}  // namespace
+
+void Image2DScalingLinear(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
+  TQ_TRACE_SCOPE("tqacc::Image2DScalingLinear");
+  if (imgIn.isNIL() || imgOut.isNIL()) return;
+  if (imgIn.info().type != imgOut.info().type) {
+    TQ_BUG("imgIn.info().type != imgOut.info().type", "Input and output image pixel types do not match");
+    return;
+  }
+  if (CImage2DUtility::IsZero(imgIn)) return;
+  const size_t szIndex = static_cast<size_t>(imgIn.info().type);
+  if (szIndex >= std::size(TqAFN)) {
+    TQ_BUG("szIndex >= TQ_CORE_ARRAY_SIZE(TqAFN)", "Invalid array size");
+    return;
+  }
+  if (szRx != szRy) {
+    TQ_BUG("szRx != szRy", "Different scaling factors for X and Y");
+    return;
+  }
+  if (nullptr == TqAFN[szIndex]) {
+    TQ_BUG("nullptr == TqAFN[szIndex]", "Functor pointer is NULL");
+    return;
+  }
+  if (0 == szRx) {
+    TQ_BUG("0 == szRx", "Invalid scaling factor");
+    return;
+  }
+  TqAFN[szIndex](imgIn, imgOut, szRx, szRy);
+}
+
+}  // namespace tqacc
