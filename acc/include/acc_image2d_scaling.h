@@ -24,6 +24,45 @@ TQACC_API void Image2DScalingFast(const CImage2D& imgIn, CImage2D& imgOut, size_
 // the whole block; RGB16, RGBF32 and complex pixels: the diagonal mean part by part.
 TQACC_API void Image2DScalingLinear(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy);
 
+namespace detail {
+struct SScalingSizes {
+  uint64_t szF, szW, szH, szWO, szHO;
+};
+
+// The checks every per-type helper opens with, in the helper's own trace scope: pixel types,
+// equal factors (0 is never divided by), and the output size ceil(W / f) by ceil(H / f).
+template <typename Pin, typename Pout>
+tqcore::CExpected<SScalingSizes> ScalingSizes(const CImage2D& in, const CImage2D& out, size_t szRx, size_t szRy,
+                                              const tqcore::CCoreTrace& ___ct) {
+  if (in.info().type != PixelTypeFor<Pin>()) return TQ_ERROR("Input type mismatch");
+  if (out.info().type != PixelTypeFor<Pout>()) return TQ_ERROR("Output type mismatch");
+  if (szRx != szRy) return TQ_ERROR("Rx must be equal to Ry");
+  if (0 == szRx) return TQ_ERROR("Invalid scaling factor");
+  SScalingSizes s;
+  s.szF = szRx;
+  s.szW = in.info().szWidthInPixel;
+  s.szH = in.info().szHeightInPixel;
+  s.szWO = s.szW / s.szF + ((s.szW % s.szF) ? 1 : 0);
+  s.szHO = s.szH / s.szF + ((s.szH % s.szF) ? 1 : 0);
+  return s;
+}
+
+template <typename Pout>
+tqcore::CExpected<bool> CheckScalingOutput(const SScalingSizes& s, CImage2DPixelWriter<Pout>& writer,
+                                           const tqcore::CCoreTrace& ___ct) {
+  if (UNDEF == writer.pixelType()) return TQ_ERROR("Cannot write to read-only image");
+  if (s.szWO != writer.widthInPixel()) {
+    TQ_BUG("szWO != out.widthInPixel()", "Invalid output width !");
+    return TQ_ERROR("Invalid output width !");
+  }
+  if (s.szHO != writer.heightInPixel()) {
+    TQ_BUG("szHO != out.heightInPixel()", "Invalid output height !");
+    return TQ_ERROR("Invalid output height !");
+  }
+  return true;
+}
+}  // namespace detail
+
 // Per-type work of the fast method. It copies whole pixels, so the accumulator types have no
 // effect; they keep the helpers of the methods alike.
 template <typename Pin, typename AccIn, typename Pout, typename AccOut>
@@ -37,27 +76,13 @@ tqcore::CExpected<bool> CScalingFastHelper<Pin, AccIn, Pout, AccOut>::scale(cons
                                                                              size_t szRx, size_t szRy) {
   TQ_TRACE_MODULE("acc_image2d_scaling");
   TQ_TRACE_SCOPE_TEMPLATE("tqacc::CScalingFastHelper", "scale");
-  if (in.info().type != PixelTypeFor<Pin>()) return TQ_ERROR("Input type mismatch");
-  if (out.info().type != PixelTypeFor<Pout>()) return TQ_ERROR("Output type mismatch");
-  if (szRx != szRy) return TQ_ERROR("Rx must be equal to Ry");
-  const uint64_t szR = szRx;
-  // Outside the caller's contract (the entry reports it as a bug); never divided by.
-  if (0 == szR) return TQ_ERROR("Invalid scaling factor");
-  const uint64_t szW = in.info().szWidthInPixel;
-  const uint64_t szH = in.info().szHeightInPixel;
-  const uint64_t szWO = szW / szR + ((szW % szR) ? 1 : 0);
-  const uint64_t szHO = szH / szR + ((szH % szR) ? 1 : 0);
+  auto expSizes = detail::ScalingSizes<Pin, Pout>(in, out, szRx, szRy, ___ct);
+  if (expSizes.isError()) return expSizes.error();
+  const uint64_t szR = expSizes.get().szF, szW = expSizes.get().szW, szH = expSizes.get().szH;
   CImage2DPixelWriter<Pout> writer(out);
-  if (UNDEF == writer.pixelType()) return TQ_ERROR("Cannot write to read-only image");
   CImage2DPixelReader<Pin> reader(in);
-  if (szWO != writer.widthInPixel()) {
-    TQ_BUG("szWO != out.widthInPixel()", "Invalid output width !");
-    return TQ_ERROR("Invalid output width !");
-  }
-  if (szHO != writer.heightInPixel()) {
-    TQ_BUG("szHO != out.heightInPixel()", "Invalid output height !");
-    return TQ_ERROR("Invalid output height !");
-  }
+  auto expFits = detail::CheckScalingOutput(expSizes.get(), writer, ___ct);
+  if (expFits.isError()) return expFits.error();
   for (uint64_t y = 0, j = 0; y < szH; y += szR, ++j) {
     auto expIn = reader.scanlineAt(0, y);
     if (expIn.isError()) return expIn.error();
@@ -103,26 +128,14 @@ tqcore::CExpected<bool> CScalingLinearHelper<Pin, AccIn, Pout, AccOut, N>::scale
                                                                                   size_t szRx, size_t szRy) {
   TQ_TRACE_MODULE("acc_image2d_scaling");
   TQ_TRACE_SCOPE_TEMPLATE("tqacc::CScalingLinearHelper", "scale");
-  if (in.info().type != PixelTypeFor<Pin>()) return TQ_ERROR("Input type mismatch");
-  if (out.info().type != PixelTypeFor<Pout>()) return TQ_ERROR("Output type mismatch");
-  if (szRx != szRy) return TQ_ERROR("Rx must be equal to Ry");
-  if (0 == szRx) return TQ_ERROR("Invalid scaling factor");
-  const uint64_t szF = szRx;
-  const uint64_t szW = in.info().szWidthInPixel;
-  const uint64_t szH = in.info().szHeightInPixel;
-  const uint64_t szWO = szW / szF + ((szW % szF) ? 1 : 0);
-  const uint64_t szHO = szH / szF + ((szH % szF) ? 1 : 0);
+  auto expSizes = detail::ScalingSizes<Pin, Pout>(in, out, szRx, szRy, ___ct);
+  if (expSizes.isError()) return expSizes.error();
+  const uint64_t szF = expSizes.get().szF, szW = expSizes.get().szW, szH = expSizes.get().szH;
+  const uint64_t szWO = expSizes.get().szWO, szHO = expSizes.get().szHO;
   CImage2DPixelWriter<Pout> writer(out);
-  if (UNDEF == writer.pixelType()) return TQ_ERROR("Cannot write to read-only image");
   CImage2DPixelReader<Pin> reader(in);
-  if (szWO != writer.widthInPixel()) {
-    TQ_BUG("szWO != out.widthInPixel()", "Invalid output width !");
-    return TQ_ERROR("Invalid output width !");
-  }
-  if (szHO != writer.heightInPixel()) {
-    TQ_BUG("szHO != out.heightInPixel()", "Invalid output height !");
-    return TQ_ERROR("Invalid output height !");
-  }
+  auto expFits = detail::CheckScalingOutput(expSizes.get(), writer, ___ct);
+  if (expFits.isError()) return expFits.error();
   {
     auto expLast = reader.scanlineAt(szW - 1, szH - 1);
     if (expLast.isError()) return expLast.error();
@@ -179,26 +192,14 @@ tqcore::CExpected<bool> CScalingCustomHelper<Pin, AccIn, F, Pout, AccOut, N>::sc
                                                                                      F functor) {
   TQ_TRACE_MODULE("acc_image2d_scaling");
   TQ_TRACE_SCOPE_TEMPLATE("tqacc::CScalingCustomHelper", "scale");
-  if (in.info().type != PixelTypeFor<Pin>()) return TQ_ERROR("Input type mismatch");
-  if (out.info().type != PixelTypeFor<Pout>()) return TQ_ERROR("Output type mismatch");
-  if (szRx != szRy) return TQ_ERROR("Rx must be equal to Ry");
-  if (0 == szRx) return TQ_ERROR("Invalid scaling factor");
-  const uint64_t szF = szRx;
-  const uint64_t szW = in.info().szWidthInPixel;
-  const uint64_t szH = in.info().szHeightInPixel;
-  const uint64_t szWO = szW / szF + ((szW % szF) ? 1 : 0);
-  const uint64_t szHO = szH / szF + ((szH % szF) ? 1 : 0);
+  auto expSizes = detail::ScalingSizes<Pin, Pout>(in, out, szRx, szRy, ___ct);
+  if (expSizes.isError()) return expSizes.error();
+  const uint64_t szF = expSizes.get().szF, szW = expSizes.get().szW, szH = expSizes.get().szH;
+  const uint64_t szWO = expSizes.get().szWO, szHO = expSizes.get().szHO;
   CImage2DPixelWriter<Pout> writer(out);
-  if (UNDEF == writer.pixelType()) return TQ_ERROR("Cannot write to read-only image");
   CImage2DPixelReader<Pin> reader(in);
-  if (szWO != writer.widthInPixel()) {
-    TQ_BUG("szWO != out.widthInPixel()", "Invalid output width !");
-    return TQ_ERROR("Invalid output width !");
-  }
-  if (szHO != writer.heightInPixel()) {
-    TQ_BUG("szHO != out.heightInPixel()", "Invalid output height !");
-    return TQ_ERROR("Invalid output height !");
-  }
+  auto expFits = detail::CheckScalingOutput(expSizes.get(), writer, ___ct);
+  if (expFits.isError()) return expFits.error();
   const Pin* rows[N];
   for (uint64_t j = 0, y0 = 0; j < szHO; ++j) {
     auto expOut = writer.scanlineAt(0, j);

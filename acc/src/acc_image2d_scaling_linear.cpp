@@ -104,30 +104,8 @@ const FnScaling TqAFN[22] = {
 
 void Image2DScalingLinear(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
   TQ_TRACE_SCOPE("tqacc::Image2DScalingLinear");
-  if (imgIn.isNIL() || imgOut.isNIL()) return;
-  if (imgIn.info().type != imgOut.info().type) {
-    TQ_BUG("imgIn.info().type != imgOut.info().type", "Input and output image pixel types do not match");
-    return;
-  }
-  if (CImage2DUtility::IsZero(imgIn)) return;
-  const size_t szIndex = static_cast<size_t>(imgIn.info().type);
-  if (szIndex >= std::size(TqAFN)) {
-    TQ_BUG("szIndex >= TQ_CORE_ARRAY_SIZE(TqAFN)", "Invalid array size");
-    return;
-  }
-  if (szRx != szRy) {
-    TQ_BUG("szRx != szRy", "Different scaling factors for X and Y");
-    return;
-  }
-  if (nullptr == TqAFN[szIndex]) {
-    TQ_BUG("nullptr == TqAFN[szIndex]", "Functor pointer is NULL");
-    return;
-  }
-  if (0 == szRx) {
-    TQ_BUG("0 == szRx", "Invalid scaling factor");
-    return;
-  }
-  TqAFN[szIndex](imgIn, imgOut, szRx, szRy);
+  if (!detail::ScalingEntryChecks(TqAFN, imgIn, imgOut, szRx, szRy, true, ___ct)) return;
+  TqAFN[static_cast<size_t>(imgIn.info().type)](imgIn, imgOut, szRx, szRy);
 }
 
 }  // namespace tqacc

@@ -5,15 +5,52 @@
 // be addressed ends the walk without a report.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "acc_image2d.h"
 #include "acc_image2d_pixel_accessors.h"
 #include "acc_pixel_convert.h"
+#include "acc_image2d_utility.h"
 #include "acc_pixel_types.h"
+#include "core_abort.h"
+#include "core_trace.h"
 
 namespace tqacc::detail {
 
 constexpr uint64_t kSCALING_BLOCK_ROWS = 2048;
+
+// The checks of a table-dispatched scaling entry, reported in the entry's trace scope; true when
+// the table entry for the input's pixel type is to be called. bEqualFactors: unequal factors
+// are a bug here rather than an error of the per-type work.
+template <typename Table>
+bool ScalingEntryChecks(const Table& TqAFN, const CImage2D& imgIn, const CImage2D& imgOut, size_t szRx, size_t szRy,
+                        bool bEqualFactors, const tqcore::CCoreTrace& ___ct) {
+  if (imgIn.isNIL() || imgOut.isNIL()) return false;
+  if (imgIn.info().type != imgOut.info().type) {
+    TQ_BUG("imgIn.info().type != imgOut.info().type", "Input and output image pixel types do not match");
+    return false;
+  }
+  if (CImage2DUtility::IsZero(imgIn)) return false;
+  const size_t szIndex = static_cast<size_t>(imgIn.info().type);
+  if (szIndex >= std::size(TqAFN)) {
+    TQ_BUG("szIndex >= TQ_CORE_ARRAY_SIZE(TqAFN)", "Invalid array size");
+    return false;
+  }
+  if (bEqualFactors && szRx != szRy) {
+    TQ_BUG("szRx != szRy", "Different scaling factors for X and Y");
+    return false;
+  }
+  if (nullptr == TqAFN[szIndex]) {
+    TQ_BUG("nullptr == TqAFN[szIndex]", "Functor pointer is NULL");
+    return false;
+  }
+  // Outside the callers' contract: refused rather than divided by.
+  if (0 == szRx || 0 == szRy) {
+    TQ_BUG("0 == szRx || 0 == szRy", "Invalid scaling factor");
+    return false;
+  }
+  return true;
+}
 
 // Term: struct with Acc, add(Acc&, const P&, float n) and P finish(const Acc&, float n).
 template <typename P, typename Term>
