@@ -61,6 +61,26 @@ tqcore::CExpected<bool> CheckScalingOutput(const SScalingSizes& s, CImage2DPixel
   }
   return true;
 }
+// Row starts i = 0 .. n - 1 of a block row from input row y0; a row that cannot be had (from the
+// input's height on) is left empty, and so are all the row starts after it.
+template <typename P>
+void FetchRowStarts(CImage2DPixelReader<P>& reader, uint64_t y0, uint64_t szN, uint64_t szH, const P** rows) {
+  bool bEmpty = false;
+  for (uint64_t i = 0; i < szN; ++i) {
+    rows[i] = nullptr;
+    if (bEmpty || y0 + i >= szH) {
+      bEmpty = true;
+      continue;
+    }
+    auto expRow = reader.scanlineAt(0, y0 + i);
+    if (expRow.isError()) {
+      (void)expRow.error();
+      bEmpty = true;
+      continue;
+    }
+    rows[i] = expRow.get();
+  }
+}
 }  // namespace detail
 
 // Per-type work of the fast method. It copies whole pixels, so the accumulator types have no
@@ -147,22 +167,7 @@ tqcore::CExpected<bool> CScalingLinearHelper<Pin, AccIn, Pout, AccOut, N>::scale
     auto expOut = writer.scanlineAt(0, j);
     if (expOut.isError()) return expOut.error();
     Pout* pOut = expOut.get();
-    // Rows from the input's height on (bottom block row) stay empty, and so do the ones after.
-    bool bEmpty = false;
-    for (uint64_t i = 0; i < szN; ++i) {
-      rows[i] = nullptr;
-      if (bEmpty || y0 + i >= szH) {
-        bEmpty = true;
-        continue;
-      }
-      auto expRow = reader.scanlineAt(0, y0 + i);
-      if (expRow.isError()) {
-        (void)expRow.error();
-        bEmpty = true;
-        continue;
-      }
-      rows[i] = expRow.get();
-    }
+    detail::FetchRowStarts(reader, y0, szN, szH, rows);
     for (uint64_t c = 0; c < szWO; ++c) {
       AccIn sum = 0;
       for (uint64_t i = 0; i < szN; ++i) {
@@ -207,18 +212,7 @@ tqcore::CExpected<bool> CScalingCustomHelper<Pin, AccIn, F, Pout, AccOut, N>::sc
     Pout* pOut = expOut.get();
     const uint64_t szFull = (j < szH / szF) ? szF : szH % szF;
     const uint64_t szN = (szFull < N) ? szFull : N;
-    bool bEmpty = false;
-    for (uint64_t i = 0; i < szN; ++i) {
-      rows[i] = nullptr;
-      if (bEmpty) continue;
-      auto expRow = reader.scanlineAt(0, y0 + i);
-      if (expRow.isError()) {
-        (void)expRow.error();
-        bEmpty = true;
-        continue;
-      }
-      rows[i] = expRow.get();
-    }
+    detail::FetchRowStarts(reader, y0, szN, szH, rows);
     uint64_t szPassed = 0;
     for (uint64_t i = 0; i < szWO; ++i) {
       const uint64_t szCount = (i < szW / szF) ? szF : szW % szF;

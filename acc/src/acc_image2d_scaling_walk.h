@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "acc_image2d.h"
+#include "acc_image2d_scaling.h"
 #include "acc_image2d_pixel_accessors.h"
 #include "acc_pixel_convert.h"
 #include "acc_image2d_utility.h"
@@ -73,21 +74,7 @@ void DiagonalWalk(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, const Te
       return;
     }
     P* pOut = expOut.get();
-    bool bEmpty = false;
-    for (uint64_t j = 0; j < szN; ++j) {
-      rows[j] = nullptr;
-      if (bEmpty || y0 + j >= szH) {
-        bEmpty = true;
-        continue;
-      }
-      auto expRow = reader.scanlineAt(0, y0 + j);
-      if (expRow.isError()) {
-        (void)expRow.error();
-        bEmpty = true;
-        continue;
-      }
-      rows[j] = expRow.get();
-    }
+    FetchRowStarts(reader, y0, szN, szH, rows);
     for (uint64_t c = 0; c < szWO; ++c) {
       typename Term::Acc acc{};
       for (uint64_t j = 0; j < szN; ++j) {
