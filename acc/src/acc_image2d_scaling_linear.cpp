@@ -20,49 +20,25 @@ namespace {
 
 using FnScaling = std::function<void(const CImage2D&, CImage2D&, size_t, size_t)>;
 
-void PrintError(const char* format, tqcore::CExpected<bool>& exp) {
-  if (!exp.isError()) return;
-  const tqcore::CError& error = exp.error();
-  if (nullptr == format) return;
-  auto buffer = tqcore::CConsole::GetThreadLocalBuffer();
-  tqcore::CConsole::GetInstance().err(tqcore::TqF(buffer.first, buffer.second, format, error.message()));
-}
-
 template <typename P, typename A>
 void ScaleLinearFor(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
   auto exp = CScalingLinearHelper<P, A, P, A, 2048>::scale(imgIn, imgOut, szRx, szRy);
-  PrintError("E=%s\n", exp);
-}
-
-// The mean functors trace under the entry that made them.
-template <typename P>
-struct SMeanFunctor {
-  const char* name;
-  unsigned int operator()(const P* const* rows, size_t count, size_t n) const {
-    TQ_TRACE_SCOPE(name);
-    return BlockMean<P, unsigned int>(rows, count, n);
-  }
-};
-
-template <typename P>
-void ScaleMean(const char* name, const char* format, const CImage2D& imgIn, CImage2D& imgOut, size_t szRx,
-               size_t szRy) {
-  auto exp = CScalingCustomHelper<P, unsigned int, SMeanFunctor<P>, P, unsigned int, 2048>::scale(
-      imgIn, imgOut, szRx, szRy, SMeanFunctor<P>{name});
-  PrintError(format, exp);
+  detail::PrintScalingError("E=%s\n", exp);
 }
 
 void TqSF_RGB24(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
-  ScaleMean<SPixelRGB24>("TqSF_RGB24", "RGB24-SCALING-LINEAR: E=%s\n", imgIn, imgOut, szRx, szRy);
+  detail::ScaleBlockMean<SPixelRGB24, unsigned int>("TqSF_RGB24", ___cm, "RGB24-SCALING-LINEAR: E=%s\n", imgIn, imgOut,
+                                                    szRx, szRy);
 }
 void TqSF_BGR24(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
-  ScaleMean<SPixelBGR24>("TqSF_BGR24", "BGR24-SCALING-LINEAR: E=%s\n", imgIn, imgOut, szRx, szRy);
+  detail::ScaleBlockMean<SPixelBGR24, unsigned int>("TqSF_BGR24", ___cm, "BGR24-SCALING-LINEAR: E=%s\n", imgIn, imgOut,
+                                                    szRx, szRy);
 }
 void TqSF_RGB32(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
-  ScaleMean<SPixelRGBA>("TqSF_RGB32", nullptr, imgIn, imgOut, szRx, szRy);
+  detail::ScaleBlockMean<SPixelRGBA, unsigned int>("TqSF_RGB32", ___cm, nullptr, imgIn, imgOut, szRx, szRy);
 }
 void TqSF_BGR32(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
-  ScaleMean<SPixelABGR>("TqSF_BGR32", nullptr, imgIn, imgOut, szRx, szRy);
+  detail::ScaleBlockMean<SPixelABGR, unsigned int>("TqSF_BGR32", ___cm, nullptr, imgIn, imgOut, szRx, szRy);
 }
 
 template <typename P>

@@ -3,9 +3,11 @@
 // samples (c*n + j, y0 + j) of its block's diagonal (n = min(f, 2048)). A sample in a missing row
 // or at column W or more is not taken; every division still uses n. An output row that cannot
 // be addressed ends the walk without a report.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 
 #include "acc_image2d.h"
 #include "acc_image2d_scaling.h"
@@ -14,6 +16,8 @@
 #include "acc_image2d_utility.h"
 #include "acc_pixel_types.h"
 #include "core_abort.h"
+#include "core_console.h"
+#include "core_format.h"
 #include "core_trace.h"
 
 namespace tqacc::detail {
@@ -164,5 +168,79 @@ struct SLinearTerm<SPixelRGB16> {
     return out;
   }
 };
+
+}  // namespace tqacc::detail
+
+namespace tqacc::detail {
+
+// Gamma-2 terms: RGBF32 channel means raised to 1 / gamma; complex pixels give their mean
+// modulus as the real part and 0 as the imaginary part.
+template <typename P>
+struct SGamma2Term {
+  float gamma = 1.0f;
+  struct Acc {
+    float v[3] = {0, 0, 0};
+  };
+  void add(Acc& a, const P& p, float n) const {
+    if constexpr (std::is_same_v<P, SPixelRGBF32>) {
+      for (int k = 0; k < 3; ++k) a.v[k] += p.vPx.m_v[k] / n;
+    } else if constexpr (std::is_same_v<P, SPixelComplexF32>) {
+      const float re = p.vPx.m_v[0], im = p.vPx.m_v[1];
+      a.v[0] += sqrtf(re * re + im * im);
+    } else {
+      const double re = static_cast<double>(p.vPx.m_v[0]), im = static_cast<double>(p.vPx.m_v[1]);
+      a.v[0] += static_cast<float>(std::sqrt(re * re + im * im));
+    }
+  }
+  P finish(const Acc& a, float n) const {
+    P out{};
+    if constexpr (std::is_same_v<P, SPixelRGBF32>) {
+      const float e = 1.0f / gamma;
+      for (int k = 0; k < 3; ++k) out.vPx.m_v[k] = powf(a.v[k], e);
+    } else if constexpr (std::is_same_v<P, SPixelComplexF32>) {
+      out.vPx.m_v[0] = a.v[0] / n;
+    } else {
+      const float mean = a.v[0] / n;
+      using V = std::remove_reference_t<decltype(out.vPx.m_v[0])>;
+      if constexpr (sizeof(V) == 2) out.vPx.m_v[0] = static_cast<V>(Low16(T32(mean)));
+      else if constexpr (std::is_signed_v<V>) out.vPx.m_v[0] = T32(mean);
+      else out.vPx.m_v[0] = Low32(T64(mean));
+    }
+    return out;
+  }
+};
+
+}  // namespace tqacc::detail
+
+namespace tqacc::detail {
+
+// Prints a per-type error with the entry's format (none: dropped silently); the error counts as
+// inspected either way.
+inline void PrintScalingError(const char* format, tqcore::CExpected<bool>& exp) {
+  if (!exp.isError()) return;
+  const tqcore::CError& error = exp.error();
+  if (nullptr == format) return;
+  auto buffer = tqcore::CConsole::GetThreadLocalBuffer();
+  tqcore::CConsole::GetInstance().err(tqcore::TqF(buffer.first, buffer.second, format, error.message()));
+}
+
+// A block-mean functor; each call traces under the entry that made it, in that entry's module.
+template <typename P, typename A>
+struct SMeanFunctor {
+  const char* name;
+  tqcore::CCoreTraceModule* pModule;
+  A operator()(const P* const* rows, size_t count, size_t n) const {
+    ::tqcore::CCoreTrace ___ct(name, *pModule);
+    return BlockMean<P, A>(rows, count, n);
+  }
+};
+
+template <typename P, typename A>
+void ScaleBlockMean(const char* name, tqcore::CCoreTraceModule& module, const char* format, const CImage2D& imgIn,
+                    CImage2D& imgOut, size_t szRx, size_t szRy) {
+  auto exp = CScalingCustomHelper<P, A, SMeanFunctor<P, A>, P, A, 2048>::scale(imgIn, imgOut, szRx, szRy,
+                                                                               SMeanFunctor<P, A>{name, &module});
+  PrintScalingError(format, exp);
+}
 
 }  // namespace tqacc::detail
