@@ -23,6 +23,10 @@ TQACC_API void Image2DScalingFast(const CImage2D& imgIn, CImage2D& imgOut, size_
 // Grey and real pixels: the weighted block diagonal; RGB24, BGR24, RGBA, ABGR: the byte means of
 // the whole block; RGB16, RGBF32 and complex pixels: the diagonal mean part by part.
 TQACC_API void Image2DScalingLinear(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy);
+// Block means per byte or value; RGBF32 and complex pixels: diagonal means (complex: the mean
+// modulus); RGB16 unchanged. Gamma2 handles RGBA and ABGR and passes the rest to Gamma2Other.
+TQACC_API void Image2DScalingGamma2(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy);
+TQACC_API void Image2DScalingGamma2Other(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy);
 
 namespace detail {
 struct SScalingSizes {
