@@ -26,8 +26,6 @@ using tqacctest::WriteAll;
 
 using CCapture = tqacctest::CConsoleCapture;
 
-uint64_t Ceil(uint64_t a, uint64_t b) { return a / b + ((a % b) ? 1 : 0); }
-
 // Random bytes whose first byte is not 0, so the image is never all zero.
 Bytes RandomBytes(const tqacc::CImage2D& image, uint32_t seed) {
   std::mt19937 gen(seed);
@@ -62,7 +60,7 @@ TEST(AccImage2DScalingFast, EverySampledTypeMatchesTheIndexModel) {
       for (uint32_t h : sizes)
         for (uint64_t f : factors) {
           auto in = InRAM(w, h, type);
-          auto out = InRAM(static_cast<uint32_t>(Ceil(w, f)), static_cast<uint32_t>(Ceil(h, f)), type);
+          auto out = InRAM(static_cast<uint32_t>(tqacctest::CeilDiv(w, f)), static_cast<uint32_t>(tqacctest::CeilDiv(h, f)), type);
           const Bytes bytes = RandomBytes(in, ++seed);
           WriteAll(in, bytes);
           tqacc::Image2DScalingFast(in, out, f, f);

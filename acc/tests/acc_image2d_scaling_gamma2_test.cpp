@@ -19,20 +19,10 @@ using tqacctest::InRAM;
 using tqacctest::ReadAll;
 using tqacctest::WriteAll;
 
-uint64_t Ceil(uint64_t a, uint64_t b) { return a / b + ((a % b) ? 1 : 0); }
-
-template <typename P>
-Bytes Uniform(const P& px, size_t count) {
-  Bytes b;
-  const auto* p = reinterpret_cast<const uint8_t*>(&px);
-  for (size_t i = 0; i < count; ++i) b.insert(b.end(), p, p + sizeof(P));
-  return b;
-}
-
 Bytes Gamma2(tqacc::PixelType type, uint32_t w, uint32_t h, const Bytes& bytes, size_t f, uint8_t fill = 0x33) {
   auto in = InRAM(w, h, type);
   WriteAll(in, bytes);
-  auto out = InRAM(static_cast<uint32_t>(Ceil(w, f)), static_cast<uint32_t>(Ceil(h, f)), type);
+  auto out = InRAM(static_cast<uint32_t>(tqacctest::CeilDiv(w, f)), static_cast<uint32_t>(tqacctest::CeilDiv(h, f)), type);
   WriteAll(out, Bytes(out.widthInPixel() * out.heightInPixel() * out.depthInBytes(), fill));
   tqacc::Image2DScalingGamma2(in, out, f, f);
   return ReadAll(out);
@@ -40,15 +30,15 @@ Bytes Gamma2(tqacc::PixelType type, uint32_t w, uint32_t h, const Bytes& bytes, 
 
 TEST(AccImage2DScalingGamma2, NamedCases) {
   EXPECT_EQ((Bytes{234, 235, 235, 235}), Gamma2(tqacc::GRAY8, 4, 4, Bytes(16, 235), 3));
-  EXPECT_EQ((Bytes{10, 20, 30, 40}), Gamma2(tqacc::ABGR, 3, 3, Uniform(std::array<uint8_t, 4>{10, 20, 30, 40}, 9), 3));
-  EXPECT_EQ((Bytes{10, 20, 30, 40}), Gamma2(tqacc::RGBA, 3, 3, Uniform(std::array<uint8_t, 4>{10, 20, 30, 40}, 9), 3));
-  EXPECT_EQ((Bytes{10, 20, 30}), Gamma2(tqacc::RGB24, 2, 2, Uniform(std::array<uint8_t, 3>{10, 20, 30}, 4), 2));
+  EXPECT_EQ((Bytes{10, 20, 30, 40}), Gamma2(tqacc::ABGR, 3, 3, tqacctest::Uniform(std::array<uint8_t, 4>{10, 20, 30, 40}, 9), 3));
+  EXPECT_EQ((Bytes{10, 20, 30, 40}), Gamma2(tqacc::RGBA, 3, 3, tqacctest::Uniform(std::array<uint8_t, 4>{10, 20, 30, 40}, 9), 3));
+  EXPECT_EQ((Bytes{10, 20, 30}), Gamma2(tqacc::RGB24, 2, 2, tqacctest::Uniform(std::array<uint8_t, 3>{10, 20, 30}, 4), 2));
 
   tqacc::SPixelComplexF32 c{};
   c.vPx.m_v[0] = 3.0f;
   c.vPx.m_v[1] = 4.0f;
   std::vector<float> got(8);
-  const Bytes cOut = Gamma2(tqacc::CPXF32, 3, 3, Uniform(c, 9), 2);
+  const Bytes cOut = Gamma2(tqacc::CPXF32, 3, 3, tqacctest::Uniform(c, 9), 2);
   std::memcpy(got.data(), cOut.data(), 32);
   EXPECT_EQ(5.0f, got[0]);
   EXPECT_EQ(0.0f, got[1]);
@@ -58,7 +48,7 @@ TEST(AccImage2DScalingGamma2, NamedCases) {
   tqacc::SPixelComplexU16 u{};
   u.vPx.m_v[0] = 30000;
   u.vPx.m_v[1] = 40000;
-  const Bytes uOut = Gamma2(tqacc::CPXU16, 2, 2, Uniform(u, 4), 2);
+  const Bytes uOut = Gamma2(tqacc::CPXU16, 2, 2, tqacctest::Uniform(u, 4), 2);
   uint16_t parts[2];
   std::memcpy(parts, uOut.data(), 4);
   EXPECT_EQ(50000, parts[0]);

@@ -24,8 +24,6 @@ using tqacctest::WriteAll;
 template <typename P, typename A>
 using Linear = tqacc::CScalingLinearHelper<P, A, P, A, 2048>;
 
-uint64_t Ceil(uint64_t a, uint64_t b) { return a / b + ((a % b) ? 1 : 0); }
-
 template <typename T>
 Bytes ToBytes(const std::vector<T>& v) {
   Bytes b(v.size() * sizeof(T));
@@ -44,7 +42,7 @@ template <typename P, typename A, typename T>
 std::vector<T> Scale(tqacc::PixelType type, uint32_t w, uint32_t h, const std::vector<T>& values, size_t f) {
   auto in = InRAM(w, h, type);
   WriteAll(in, ToBytes(values));
-  auto out = InRAM(static_cast<uint32_t>(Ceil(w, f)), static_cast<uint32_t>(Ceil(h, f)), type);
+  auto out = InRAM(static_cast<uint32_t>(tqacctest::CeilDiv(w, f)), static_cast<uint32_t>(tqacctest::CeilDiv(h, f)), type);
   EXPECT_TRUE(tqacctest::ValueOf(Linear<P, A>::scale(in, out, f, f)));
   return FromBytes<T>(ReadAll(out));
 }
@@ -132,20 +130,10 @@ TEST(AccImage2DScalingLinear, ErrorsAndBugs) {
 }
 
 template <typename P>
-Bytes Uniform(const P& px, size_t count) {
-  Bytes b;
-  for (size_t i = 0; i < count; ++i) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&px);
-    b.insert(b.end(), p, p + sizeof(P));
-  }
-  return b;
-}
-
-template <typename P>
 P EntryScaleUniform(tqacc::PixelType type, uint32_t side, const P& px, size_t f) {
   auto in = InRAM(side, side, type);
-  WriteAll(in, Uniform(px, static_cast<size_t>(side) * side));
-  auto out = InRAM(static_cast<uint32_t>(Ceil(side, f)), static_cast<uint32_t>(Ceil(side, f)), type);
+  WriteAll(in, tqacctest::Uniform(px, static_cast<size_t>(side) * side));
+  auto out = InRAM(static_cast<uint32_t>(tqacctest::CeilDiv(side, f)), static_cast<uint32_t>(tqacctest::CeilDiv(side, f)), type);
   tqacc::Image2DScalingLinear(in, out, f, f);
   P got{};
   const Bytes b = ReadAll(out);

@@ -20,8 +20,6 @@ using tqacctest::InRAM;
 using tqacctest::ReadAll;
 using tqacctest::WriteAll;
 
-uint64_t Ceil(uint64_t a, uint64_t b) { return a / b + ((a % b) ? 1 : 0); }
-
 template <typename P, typename A>
 using FnMean = A (*)(const P* const*, size_t, size_t);
 template <typename P, typename A>
@@ -31,7 +29,7 @@ template <typename P, typename A>
 Bytes ScaleBytes(tqacc::PixelType type, uint32_t w, uint32_t h, const Bytes& bytes, size_t f) {
   auto in = InRAM(w, h, type);
   WriteAll(in, bytes);
-  auto out = InRAM(static_cast<uint32_t>(Ceil(w, f)), static_cast<uint32_t>(Ceil(h, f)), type);
+  auto out = InRAM(static_cast<uint32_t>(tqacctest::CeilDiv(w, f)), static_cast<uint32_t>(tqacctest::CeilDiv(h, f)), type);
   EXPECT_TRUE(tqacctest::ValueOf(Mean<P, A>::scale(in, out, f, f, &tqacc::BlockMean<P, A>)));
   return ReadAll(out);
 }
