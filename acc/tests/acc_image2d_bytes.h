@@ -29,4 +29,16 @@ inline void WriteAll(tqacc::CImage2D& image, const Bytes& bytes) {
   for (uint64_t y = 0; y < image.heightInPixel(); ++y) std::memcpy(writer.unsafeScanlineAt(0, y), &bytes[y * row], row);
 }
 
+// ceil(a / b): the side of an image reduced by an integer factor.
+inline uint64_t CeilDiv(uint64_t a, uint64_t b) { return a / b + ((a % b) ? 1 : 0); }
+
+// The bytes of count copies of one pixel record.
+template <typename P>
+Bytes Uniform(const P& px, size_t count) {
+  Bytes b;
+  const auto* p = reinterpret_cast<const uint8_t*>(&px);
+  for (size_t i = 0; i < count; ++i) b.insert(b.end(), p, p + sizeof(P));
+  return b;
+}
+
 }  // namespace tqacctest

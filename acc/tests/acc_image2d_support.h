@@ -9,6 +9,7 @@
 #include "acc_image2d_handler_map.h"
 #include "acc_image2d_handler_mem.h"
 #include "acc_image2d_tga.h"
+#include "core_console.h"
 #include "core_expected.h"
 #include "core_trace.h"
 #include "tq_test.h"
@@ -86,6 +87,21 @@ class CTestMapHandler : public tqacc::CImage2DHandlerMap {
     options.uOpenMode = openMode;
     setup(info, fileName, options);
   }
+};
+
+// Collects the console's lines while alive.
+class CConsoleCapture : public tqcore::CConsole {
+ public:
+  CConsoleCapture() {
+    (void)tqcore::CConsole::GetInstance();
+    tqcore::CConsole::RegisterConsole(this);
+  }
+  ~CConsoleCapture() override { tqcore::CConsole::ResetConsole(); }
+  void out(const char* text) override { outText += text; }
+  void err(const char* text) override { errText += text; }
+  void flushOut() override {}
+  void flushErr() override {}
+  std::string outText, errText;
 };
 
 // Output of a python3 program (standard output), or a skip when python3 is missing.
