@@ -9,8 +9,8 @@
 namespace tqcore {
 
 #define TQ_CORE_TYPED_ACCESS(T)                  \
-  template class TQCORE_API CPropertyGetter<T>; \
-  template class TQCORE_API CPropertySetter<T>;
+  template class CPropertyGetter<T>; \
+  template class CPropertySetter<T>;
 TQ_CORE_TYPED_ACCESS_OTHER_VECTORS(TQ_CORE_TYPED_ACCESS)
 #undef TQ_CORE_TYPED_ACCESS
 
