@@ -21,11 +21,8 @@ using FnScaling = std::function<void(const CImage2D&, CImage2D&, size_t, size_t)
 
 template <typename P, typename Acc>
 void ScaleFastFor(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
-  CScalingFastHelper<P, Acc, P, Acc> helper;
-  auto exp = helper.scale(imgIn, imgOut, szRx, szRy);
-  if (!exp.isError()) return;
-  auto buffer = tqcore::CConsole::GetThreadLocalBuffer();
-  tqcore::CConsole::GetInstance().err(tqcore::TqF(buffer.first, buffer.second, "E=%s\n", exp.error().message()));
+  auto exp = CScalingFastHelper<P, Acc, P, Acc>{}.scale(imgIn, imgOut, szRx, szRy);
+  detail::PrintScalingError("E=%s\n", exp);
 }
 
 void UndefinedFast(const CImage2D& imgIn, CImage2D&, size_t, size_t) {

@@ -22,7 +22,7 @@ using FnScaling = std::function<void(const CImage2D&, CImage2D&, size_t, size_t)
 
 template <typename P, typename A>
 void ScaleLinearFor(const CImage2D& imgIn, CImage2D& imgOut, size_t szRx, size_t szRy) {
-  auto exp = CScalingLinearHelper<P, A, P, A, 2048>::scale(imgIn, imgOut, szRx, szRy);
+  auto exp = CScalingLinearHelper<P, A, P, A, detail::kSCALING_BLOCK_ROWS>::scale(imgIn, imgOut, szRx, szRy);
   detail::PrintScalingError("E=%s\n", exp);
 }
 

@@ -238,7 +238,7 @@ struct SMeanFunctor {
 template <typename P, typename A>
 void ScaleBlockMean(const char* name, tqcore::CCoreTraceModule& module, const char* format, const CImage2D& imgIn,
                     CImage2D& imgOut, size_t szRx, size_t szRy) {
-  auto exp = CScalingCustomHelper<P, A, SMeanFunctor<P, A>, P, A, 2048>::scale(imgIn, imgOut, szRx, szRy,
+  auto exp = CScalingCustomHelper<P, A, SMeanFunctor<P, A>, P, A, kSCALING_BLOCK_ROWS>::scale(imgIn, imgOut, szRx, szRy,
                                                                                SMeanFunctor<P, A>{name, &module});
   PrintScalingError(format, exp);
 }

@@ -69,7 +69,6 @@ CVector<double> CVector<double>::Empty(uint64_t n, const double& fill) {
   auto exp = registry.itemAdd(heap);
   TQ_BUG_IF(exp.isError(), exp.error().message());
   CVector made(registry.item(exp.get()));
-  made.m_buffer.setID(exp.get());
   for (uint64_t i = 0; i < n; ++i) made[i] = fill;
   return made;
 }

@@ -25,12 +25,6 @@ using EntryFn = void (*)();
 
 constexpr const char* kPLUGIN_SUFFIX = ".so";
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return 0 == text.compare(0, prefix.size(), prefix); }
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && 0 == text.compare(text.size() - suffix.size(), suffix.size(), suffix);
-}
-
 // Callers may separate folders with "\" as well; doubled separators become single ones.
 std::string NormalizeFolder(const std::string& strFolder) {
   std::string text = strFolder;
@@ -103,9 +97,13 @@ CExpected<bool> CCSGenericLoader::scanPath(const std::string& strFolder, const s
       const std::string name = item.cName;
       if ("." == name || ".." == name) continue;
       // Only names that end in the plug-in suffix: a backup such as "x.so.bak" is no plug-in.
-      if (!EndsWith(name, kPLUGIN_SUFFIX)) continue;
+      if (!name.ends_with(kPLUGIN_SUFFIX)) continue;
+      // A name that starts with two of the prefixes is still one module.
       for (const std::string& prefix : prefixes) {
-        if (StartsWith(name, prefix)) names.push_back(name);
+        if (name.starts_with(prefix)) {
+          names.push_back(name);
+          break;
+        }
       }
     }
     CExpected<bool> closed = os.directoryClose(handle);

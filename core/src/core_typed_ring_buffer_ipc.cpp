@@ -84,6 +84,9 @@ struct CIpcRingBuffer::Impl {
   uint64_t m_szItemSize = 0;
   uint64_t m_szItemCount = 0;
   uint64_t m_szMappedLength = 0;
+  // Slot offset as checked at the attach; slots are addressed from it, never from a header word
+  // read again (the other process may change it between a check and the use).
+  uint64_t m_szDataOffset = 0;
 
   // The header as this side attached to it: the geometry unchanged, every slot inside the
   // mapping and both indices below the count. Checked before each access, since the other
@@ -91,13 +94,12 @@ struct CIpcRingBuffer::Impl {
   bool isSane() const {
     if (nullptr == m_pHeader) return false;
     const SRingHeader& h = *m_pHeader;
-    const uint64_t szOffset = Load(h.szDataOffset);
-    return Load(h.szItemSize) == m_szItemSize && Load(h.szItemCount) == m_szItemCount && szOffset >= kHEADER_SIZE &&
-           SlotsFit(szOffset, m_szItemSize, m_szItemCount, m_szMappedLength) && Load(h.uWriteIndex) < m_szItemCount &&
+    return Load(h.szItemSize) == m_szItemSize && Load(h.szItemCount) == m_szItemCount &&
+           Load(h.szDataOffset) == m_szDataOffset && Load(h.uWriteIndex) < m_szItemCount &&
            Load(h.uReadIndex) < m_szItemCount;
   }
   uint8_t* slot(uint32_t uIndex) const {
-    return reinterpret_cast<uint8_t*>(m_pHeader) + Load(m_pHeader->szDataOffset) + uIndex * m_szItemSize;
+    return reinterpret_cast<uint8_t*>(m_pHeader) + m_szDataOffset + uIndex * m_szItemSize;
   }
   // Leaves the ring in order (connected flag cleared, clean exit set) and drops the mapping.
   void detach() {
@@ -208,6 +210,7 @@ CExpected<bool> CIpcRingBuffer::attachForWriting(const std::string& strPath, Att
   std::memcpy(pHeader->uMarker, kMARKER, sizeof(kMARKER));
   pHeader->uVersionWord = kVERSION;
   pHeader->szDataOffset = kHEADER_SIZE;
+  m_pImpl->m_szDataOffset = kHEADER_SIZE;
   Exchange(pHeader->uWriteIndex, 0u);
   Exchange(pHeader->uReadIndex, 0u);
   pHeader->szItemSize = m_pImpl->m_szItemSize;
@@ -278,6 +281,7 @@ CExpected<bool> CIpcRingBuffer::attachForReading(const std::string& strPath) {
   m_pImpl->m_u1RXorTX = 'R';
   m_pImpl->m_szItemCount = szItemCount;
   m_pImpl->m_szItemSize = szItemSize;
+  m_pImpl->m_szDataOffset = szOffset;
   m_pImpl->m_disk.sync();
   return true;
 }

@@ -124,10 +124,18 @@ TEST_F(LoaderFolder, MissingFolderFailsAndEmptyPrefixListCollectsNothing) {
   EXPECT_TRUE(loaded(loader).empty());
   EXPECT_EQ("", entries());
 
-  // An empty prefix takes every plug-in file; a name matching two prefixes is tried once
-  // more and then found loaded.
+  // An empty prefix takes every plug-in file; a name matching two prefixes is tried once (an
+  // invalid one is reported once).
   place("other.so", "b");
-  EXPECT_TRUE(loader.scanPath(m_folder, {"", "tq_orvantis_en"}, kDSO, {}, {}).get());
+  place("tq_orvantis_en_bad.so", "bad");
+  {
+    tqtest::CCapturingConsole console;
+    EXPECT_TRUE(loader.scanPath(m_folder, {"", "tq_orvantis_en"}, kDSO, {}, {}).get());
+    const std::string report = path("tq_orvantis_en_bad.so") + " is not a valid engine";
+    const size_t first = console.errText.find(report);
+    EXPECT_NE(std::string::npos, first) << console.errText;
+    EXPECT_EQ(std::string::npos, console.errText.find(report, first + 1)) << console.errText;
+  }
   EXPECT_EQ((std::vector<std::string>{path("other.so"), path("tq_orvantis_en_a.so")}), loaded(loader));
   EXPECT_EQ("init b\ninit a\n", entries());
 }

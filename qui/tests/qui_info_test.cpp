@@ -55,7 +55,6 @@ TEST(QuiLoad, VersionRecordAndSubFrameworkEntry) {
   const tqqui::CInfo& info = tqqui::CInfo::GetInstance();
   EXPECT_EQ(0x02000000u, info.versionNumber());
   EXPECT_EQ(0, std::string(info.versionString()).rfind("2.0.0-", 0));
-  EXPECT_EQ(info.versionString(), info.versionString());
   EXPECT_STREQ("NO-TI/", info.tagString());
   EXPECT_TRUE(tqqui::CInfo::VerifyGT(0, 0, 0, 2));
   EXPECT_FALSE(tqqui::CInfo::VerifyGT(0, 1, 0, 2));

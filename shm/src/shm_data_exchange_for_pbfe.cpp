@@ -1,4 +1,5 @@
 #include "shm_data_exchange_for_pbfe.h"
+#include "shm_result_internal.h"
 
 #include <atomic>
 #include <chrono>
@@ -148,11 +149,6 @@ bool SignatureLine(const std::string& line, std::string& digits, std::string& te
 }
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-template <typename T>
-void Drop(tqcore::CExpected<T>&& result) {
-  if (result.isError()) (void)result.error();
-}
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "shm_duplex_link_shm.h"
+#include "shm_result_internal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -38,12 +39,6 @@ constexpr int kSHUTDOWN_ATTEMPTS = 501;
 // A child that could not be started or has ended waits this long before the next start, so a
 // broken program path does not spin a core.
 constexpr int kRESTART_PAUSE_MS = 100;
-
-// A result whose failure changes nothing here (a kill of a child already gone, a file already removed).
-template <typename T>
-void Drop(tqcore::CExpected<T>&& result) {
-  if (result.isError()) (void)result.error();
-}
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

@@ -1,4 +1,5 @@
 #include "shm_duplex_link_sio.h"
+#include "shm_result_internal.h"
 
 #include <cstdio>
 #include <mutex>
@@ -20,12 +21,6 @@ namespace tqshm {
 namespace {
 
 constexpr uint64_t kSEND_BUFFER_SIZE = 16384;
-
-// A result nobody acts on (the engine's Monitor, Send and Cleanup).
-template <typename T>
-void Drop(tqcore::CExpected<T>&& result) {
-  if (result.isError()) (void)result.error();
-}
 
 }  // namespace
 

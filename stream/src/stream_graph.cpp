@@ -22,9 +22,6 @@ namespace {
 }  // namespace
 }  // namespace detail
 
-#define TQ_GRAPH_SCOPE(fn)                                    \
-  tqcore::CCoreTraceModule& ___cm = detail::GraphModule(); \
-  TQ_TRACE_SCOPE(fn)
 #define TQ_GRAPH_IMPL_CHECK() TQ_BUG_IF(nullptr == m_pImpl, "Implementation pointer is NULL")
 
 CGraph::CGraph() : m_pImpl(new (std::nothrow) Impl()) {

@@ -23,9 +23,6 @@
 
 namespace tqstream {
 
-#define TQ_GRAPH_SCOPE(fn)                                    \
-  tqcore::CCoreTraceModule& ___cm = detail::GraphModule(); \
-  TQ_TRACE_SCOPE(fn)
 
 namespace {
 

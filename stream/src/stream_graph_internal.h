@@ -16,6 +16,14 @@ namespace tqstream {
 namespace detail {
 
 tqcore::CCoreTraceModule& GraphModule();
+}  // namespace detail
+
+// Opens a scope in the graph's trace module (the graph's sources share one module).
+#define TQ_GRAPH_SCOPE(fn)                                          \
+  tqcore::CCoreTraceModule& ___cm = ::tqstream::detail::GraphModule(); \
+  TQ_TRACE_SCOPE(fn)
+
+namespace detail {
 
 // Protected node members the library's free functions need.
 struct SNodeAccess {

@@ -5,9 +5,6 @@
 
 namespace tqstream {
 
-#define TQ_GRAPH_SCOPE(fn)                                    \
-  tqcore::CCoreTraceModule& ___cm = detail::GraphModule(); \
-  TQ_TRACE_SCOPE(fn)
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 

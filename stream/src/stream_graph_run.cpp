@@ -9,9 +9,6 @@
 
 namespace tqstream {
 
-#define TQ_GRAPH_SCOPE(fn)                                    \
-  tqcore::CCoreTraceModule& ___cm = detail::GraphModule(); \
-  TQ_TRACE_SCOPE(fn)
 #define TQ_GRAPH_RUN_CHECK()                                                \
   do {                                                                      \
     TQ_BUG_IF(nullptr == m_pImpl, "Pointer to implementation is NULL");     \
