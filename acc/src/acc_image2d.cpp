@@ -438,40 +438,28 @@ uint64_t LayersOf(const CImage2D::Info& ii) { return 8u * uint64_t(ii.uDepthInBy
 
 }  // namespace
 
-template <typename T>
-struct CImage2DLynBILExtract {
+// The extractors of the three fixed orders. With "multilayer.original_layout" = "BIP" the three
+// dimensions are those of the stored array (height, width, samples) as a BIP reading named them:
+// BIL then finds the bands on the second dimension, BSQ on the first. BIP reads no property.
+template <typename T, SampleOrder kOrder>
+struct CImage2DLynFixedExtract {
   tqcore::CExpected<CImage2D> operator()(const CImage2D& image, uint64_t layer) const {
-    TQ_TRACE_SCOPE_TEMPLATE("tqacc::CImage2DLynBILExtract", "operator()");
+    TQ_TRACE_SCOPE_TEMPLATE("tqacc::CImage2DLynFixedExtract", "operator()");
     if (image.isSubImage()) return TQ_ERROR("Subimage not supported");
     const CImage2D::Info& ii = image.info();
     const uint64_t h = ii.szHeightInPixel, w = ii.szWidthInPixel, l = LayersOf(ii);
-    const SCube cube = OriginallyBIP(image) ? SCube{h, l, w} : SCube{h, w, l};
-    return ExtractLayer<T>(image, layer, cube, [] { return tqcore::CExpected<SampleOrder>(SampleOrder::kBIL); }, ___ct);
+    SCube cube{h, w, l};
+    if (kOrder != SampleOrder::kBIP && OriginallyBIP(image))
+      cube = (kOrder == SampleOrder::kBIL) ? SCube{h, l, w} : SCube{w, l, h};
+    return ExtractLayer<T>(image, layer, cube, [] { return tqcore::CExpected<SampleOrder>(kOrder); }, ___ct);
   }
 };
-
 template <typename T>
-struct CImage2DLynBIPExtract {
-  tqcore::CExpected<CImage2D> operator()(const CImage2D& image, uint64_t layer) const {
-    TQ_TRACE_SCOPE_TEMPLATE("tqacc::CImage2DLynBIPExtract", "operator()");
-    if (image.isSubImage()) return TQ_ERROR("Subimage not supported");
-    const CImage2D::Info& ii = image.info();
-    const SCube cube{ii.szHeightInPixel, ii.szWidthInPixel, LayersOf(ii)};
-    return ExtractLayer<T>(image, layer, cube, [] { return tqcore::CExpected<SampleOrder>(SampleOrder::kBIP); }, ___ct);
-  }
-};
-
+using CImage2DLynBILExtract = CImage2DLynFixedExtract<T, SampleOrder::kBIL>;
 template <typename T>
-struct CImage2DLynBSQExtract {
-  tqcore::CExpected<CImage2D> operator()(const CImage2D& image, uint64_t layer) const {
-    TQ_TRACE_SCOPE_TEMPLATE("tqacc::CImage2DLynBSQExtract", "operator()");
-    if (image.isSubImage()) return TQ_ERROR("Subimage not supported");
-    const CImage2D::Info& ii = image.info();
-    const uint64_t h = ii.szHeightInPixel, w = ii.szWidthInPixel, l = LayersOf(ii);
-    const SCube cube = OriginallyBIP(image) ? SCube{w, l, h} : SCube{h, w, l};
-    return ExtractLayer<T>(image, layer, cube, [] { return tqcore::CExpected<SampleOrder>(SampleOrder::kBSQ); }, ___ct);
-  }
-};
+using CImage2DLynBIPExtract = CImage2DLynFixedExtract<T, SampleOrder::kBIP>;
+template <typename T>
+using CImage2DLynBSQExtract = CImage2DLynFixedExtract<T, SampleOrder::kBSQ>;
 
 template <typename T>
 struct CImage2DLynCUSExtract {
