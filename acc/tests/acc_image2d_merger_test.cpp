@@ -181,6 +181,17 @@ TEST(AccImage2DMerger, LayeredImagesKeepTheirDepthAndSampleSize) {
   EXPECT_EQ("[IMAGE2DMERGER]: Image at 1 is NIL or bad pixel-type (LYNF32 != LYNF32)\n", console.errText);
 }
 
+TEST(AccImage2DMerger, AResultWiderThanADescriptionCanHoldIsRefused) {
+  // Two descriptions of 3e9 x 1 pixels (over tiny images: nothing is read before the refusal).
+  std::vector<CImage2D> images = {InRAM(1, 1, tqacc::GRAY8), InRAM(1, 1, tqacc::GRAY8)};
+  for (CImage2D& image : images) {
+    CImage2D::Info ii = image.info();
+    ii.szWidthInPixel = 3000000000u;
+    image.forceInfo(ii);
+  }
+  EXPECT_EQ("Merged image too large", ErrorOf(Merge(images, CImage2DMerger::kHORIZONTAL)));
+}
+
 TEST(AccImage2DMerger, WindowsJoinWithTheirOwnSizeAndPixels) {
   const CImage2D big = Filled(10, 8, tqacc::RGB24, 3);
   const CImage2D left = ValueOf(big.subImage(2, 1, 3, 4));
