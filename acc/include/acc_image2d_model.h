@@ -31,6 +31,9 @@ class TQACC_API CImage2DModel {
   static constexpr uint64_t kINVALID_REQUEST = 0;    // a refused request
   static constexpr uint64_t kTILE_SIZE_AUTO = 0;     // tile side chosen by TileSizeForImageSize
 
+  // What an attached receptor (an operation manager, a view) covers of the model; receptors
+  // start with kSCOPE_DEFAULT.
+  enum Scope : uint32_t { kSCOPE_NONE = 0, kSCOPE_IMAGE = 1, kSCOPE_DEFAULT = 2 };
   using AnalysisDoneFn = CImage2DAnalyzer::ResultEmitter;
   using ThreadHookFn = CImage2DAnalyzer::ThreadHook;
   // Fill the list with (x = column, y = row) tiles, or with shapes, to analyze.
@@ -94,6 +97,9 @@ class TQACC_API CImage2DModel {
   void analysisExecutorStatusClear();
   // Drops the completion callback.
   void analysisExecutorStopChain();
+  // True while an analysis request or package is outstanding or a completion callback is set
+  // (monitor() will call it): a caller waiting for an analysis can tell that none will come.
+  bool analysisExecutorPending() const;
 
  private:
   struct Impl;

@@ -230,6 +230,13 @@ void CImage2DModel::analysisExecutorStopChain() {
   if (nullptr != m_pImpl) m_pImpl->fnAnDone = nullptr;
 }
 
+bool CImage2DModel::analysisExecutorPending() const {
+  TQ_TRACE_SCOPE("tqacc::CImage2DModel::analysisExecutorPending");
+  if (nullptr == m_pImpl) return false;
+  const Impl& d = *m_pImpl;
+  return !d.vAnReqs.empty() || !d.vAnFuts.empty() || static_cast<bool>(d.fnAnDone);
+}
+
 void CImage2DModel::analysisExecutorSetThreadHook(const ThreadHookFn& hook) {
   TQ_TRACE_SCOPE("tqacc::CImage2DModel::analysisExecutorSetThreadHook");
   if (nullptr != m_pImpl) m_pImpl->fnThreadHook = hook;
