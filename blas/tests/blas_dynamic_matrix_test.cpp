@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "acc_image2d.h"
-#include "acc_image2d_creator.h"
 #include "acc_image2d_pixel_accessors.h"
 #include "blas_matrix_utilities.h"
 #include "blas_test_matrix.h"
@@ -105,13 +104,8 @@ TEST_F(BlasMatrix, AssigningOverARegisteredMatrixRemovesItsImage) {
 
 TEST_F(BlasMatrix, WrappingLeavesTheRegistryAlone) {
   using M = CMatrix<double, tqacc::SPixelF64>;
-  tqacc::CImage2D::Info info;
-  info.szWidthInPixel = 2;
-  info.szHeightInPixel = 3;
-  info.type = tqacc::REAL64;
-  auto made = tqacc::CImage2DCreator::CreateInRAM(info, tqcore::CCoreTrace::Empty(), __LINE__);
-  ASSERT_FALSE(made.isError());
-  tqacc::CImage2D image = made.get();
+  tqacc::CImage2D image = RamImage(2, 3, tqacc::REAL64);
+  ASSERT_FALSE(image.isNIL());
   {
     M wrap(image);
     EXPECT_FALSE(wrap.isRegistered());
@@ -145,14 +139,10 @@ TEST_F(BlasMatrix, RefusedSizesAndPixelTypesGiveEmptyMatrices) {
   }
   EXPECT_TRUE(M::From(M()).isNIL());
 
-  tqacc::CImage2D::Info info;
-  info.szWidthInPixel = 2;
-  info.szHeightInPixel = 2;
-  info.type = tqacc::GRAY8;
-  auto made = tqacc::CImage2DCreator::CreateInRAM(info, tqcore::CCoreTrace::Empty(), __LINE__);
-  ASSERT_FALSE(made.isError());
+  tqacc::CImage2D gray = RamImage(2, 2, tqacc::GRAY8);
+  ASSERT_FALSE(gray.isNIL());
   console.errText.clear();
-  M wrong(made.get());
+  M wrong(gray);
   EXPECT_TRUE(wrong.isNIL());
   EXPECT_NE(std::string::npos, console.errText.find("E=Pixel type does not match the element type")) << console.errText;
   EXPECT_EQ(0u, m_images.count());
@@ -219,4 +209,28 @@ TEST_F(BlasMatrix, ScalarProductSaturatesIntegerElements) {
   using U = CMatrix<unsigned int, tqacc::SPixelGray8>;
   EXPECT_EQ((Elements<U>{{0, 0}}), Read(-1.0 * Make<U>({{3, 1}})));
   EXPECT_EQ((Elements<U>{{255, 255}}), Read(300.0 * Make<U>({{3, 1}})));
+}
+
+TEST_F(BlasMatrix, ReadOnlyImagesAreReadNotWritten) {
+  using M = CMatrix<double, tqacc::SPixelF64>;
+  M m = M::Empty(1, 2, 4.0);
+  m.image().setReadOnly(true);
+  const M& view = m;
+  EXPECT_EQ(4.0, view[0][1].f8Px);
+  EXPECT_REPORT_COND(m[0], "Cannot write to read-only image", "image.isReadOnly()");
+  m.image().setReadOnly(false);
+}
+
+TEST_F(BlasMatrix, AFailedRegistryRemovalIsABugReport) {
+  using M = CMatrix<double, tqacc::SPixelF64>;
+  M m = M::Empty(1, 1, 0.0);
+  auto removed = m_images.itemRemove(m.image().id());
+  ASSERT_FALSE(removed.isError());
+  tqtest::CReturningHandler returning;
+  m = M();  // ending the registration it owned
+  ASSERT_EQ(1u, tqtest::Reports().size());
+  EXPECT_EQ("exp.isError()", tqtest::Reports()[0].condition);
+  EXPECT_NE(std::string::npos, tqtest::Reports()[0].message.find("E=Item does not exist"))
+      << tqtest::Reports()[0].message;
+  EXPECT_FALSE(m.isRegistered());
 }
