@@ -136,6 +136,8 @@ void RunScaler(benchmark::State& state, Scaler scaler) {
   const uint64_t f = static_cast<uint64_t>(state.range(0));
   const tqacc::CImage2D& in = Input<P>();
   tqacc::CImage2D out = Make(static_cast<uint32_t>(kSide / f), tqacc::PixelTypeFor<P>());
+  // One untimed pass: the output's pages are touched before the first timed one.
+  scaler(in, out, f);
   for (auto _ : state) {
     scaler(in, out, f);
     benchmark::ClobberMemory();
