@@ -48,7 +48,8 @@ const char* const kModuleOrder[] = {
 
 // Members of the object-registry template build their record on first use, not at load.
 const std::set<std::string> kBuiltOnFirstUse = {
-    "acc_service_coord_conv_registry", "acc_service_registry_buffer", "acc_service_registry_image2d",
+    "acc_service_coord_conv_registry", "acc_service_registry_buffer", "acc_service_registry_hd_loader",
+    "acc_service_registry_image2d",
     "acc_service_registry_image2d_handler", "acc_service_registry_image3d", "acc_service_registry_properties",
 };
 
