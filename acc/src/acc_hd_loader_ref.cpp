@@ -8,6 +8,7 @@
 #include "acc_hd_node_converter_ref.h"
 #include "acc_hd_ref_impl.h"
 #include "acc_image2d_loader.h"
+#include "acc_service_image2d_cache.h"
 #include "acc_service_registry_hd_loader.h"
 #include "core_abort.h"
 #include "core_buffer_heap.h"
@@ -144,6 +145,10 @@ tqcore::CExpected<CImage2D> CHDLoaderRef::Dataset(const std::string& path, const
   TQ_TRACE_SCOPE("tqacc::CHDLoaderRef::Dataset");
   CHDNodeConverterRef converter = CHDNodeConverterRef::Create(path.c_str(), nullptr, tqcore::CProperties());
   if (converter.isNIL()) return TQ_ERROR("Node converter is NIL");
+  auto expCached = CCSImage2DCache::Get(path, CCSImage2DCache::kUNSPECIFIED_LAYER_ID, dataset,
+                                        {{"output_path", outputPath}});
+  if (!expCached.isError()) return expCached.get();
+  (void)expCached.error();  // the cache has none
   CImage2D image;
   if (!outputPath.empty()) {
     auto expConvert = converter.convert(dataset.c_str(), outputPath.c_str(), nullptr);
@@ -161,6 +166,7 @@ tqcore::CExpected<CImage2D> CHDLoaderRef::Dataset(const std::string& path, const
   if (image.isNIL()) return TQ_ERROR("No image");
   detail::SetTextProperty(image, "layer_name", dataset);
   detail::SetTextProperty(image, "creator_module", std::string("HDLoaderRef"));
+  CCSImage2DCache::Put(image);
   return image;
 }
 

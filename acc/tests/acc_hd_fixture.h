@@ -3,6 +3,8 @@
 // delivers a scripted node walk for paths ending in ".fake", a node converter that makes a
 // 2x2 GRAY8 image (into a TGX file or in memory), and a fixture that registers the services a
 // loader needs and captures the error lines logged meanwhile.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <map>
 #include <string>
@@ -16,6 +18,7 @@
 #include "acc_image2d_writer.h"
 #include "acc_service_hd_registry_inspector_factory.h"
 #include "acc_service_hd_registry_node_converter_factory.h"
+#include "acc_service_image2d_cache.h"
 #include "acc_service_registry_buffer.h"
 #include "acc_service_registry_hd_loader.h"
 #include "acc_service_registry_image2d.h"
@@ -23,6 +26,7 @@
 #include "core_buffer_reader.h"
 #include "core_properties.h"
 #include "core_property_io.h"
+#include "core_service_globals.h"
 #include "core_service_logger.h"
 #include "core_service_manager.h"
 #include "tq_test.h"
@@ -201,14 +205,19 @@ class CHDLoaderFixture : public ::testing::Test {
   void SetUp() override {
     auto& m = tqcore::CCoreServiceManager::GetInstance();
     for (tqcore::CCoreService* s : std::initializer_list<tqcore::CCoreService*>{
-             &m_inspectors, &m_converters, &m_loaders, &m_buffers, &m_images})
+             &m_inspectors, &m_converters, &m_loaders, &m_buffers, &m_images, &m_cache})
       ASSERT_FALSE(m.registerService(*s).isError()) << s->type();
     ASSERT_FALSE(m_inspectors.itemAdd(m_inspectorFactory).isError());
     ASSERT_FALSE(m_converters.itemAdd(m_converterFactory).isError());
     m_path = tqtest::TempDir() + "/sample.fake";
+    // Exported datasets go to a folder of the test's own.
+    m_work = tqtest::TempDir() + "/work";
+    ASSERT_EQ(0, ::mkdir(m_work.c_str(), 0700));
+    m.service<tqcore::CCSGlobals>().set<std::string>("working_dir", m_work);
   }
   void TearDown() override {
     auto& m = tqcore::CCoreServiceManager::GetInstance();
+    m.service<tqcore::CCSGlobals>().set<std::string>("working_dir", "");
     // Loaders left by a failed test go before the registries they use.
     std::vector<uint32_t> ids;
     m_loaders.enumerate([&ids](const uint32_t& id) {
@@ -220,7 +229,7 @@ class CHDLoaderFixture : public ::testing::Test {
       if (exp.isError()) (void)exp.error();
     }
     for (tqcore::CCoreService* s : std::initializer_list<tqcore::CCoreService*>{
-             &m_inspectors, &m_converters, &m_loaders, &m_buffers, &m_images})
+             &m_inspectors, &m_converters, &m_loaders, &m_buffers, &m_images, &m_cache})
       EXPECT_FALSE(m.unregisterService(s->type()).isError());
   }
   tqacc::CHDLoaderRef LoadSample(tqacc::CHDLoader::DatasetModeLoad mode = tqacc::CHDLoader::kDEFERRED) {
@@ -237,9 +246,11 @@ class CHDLoaderFixture : public ::testing::Test {
   tqacc::CCSHDLoaderRegistry m_loaders;
   tqacc::CCSCoreBufferRegistry m_buffers;
   tqacc::CCSImage2DRegistry m_images;
+  tqacc::CCSImage2DCache m_cache;
   CFakeInspectorFactory m_inspectorFactory;
   CFakeConverterFactory m_converterFactory;
   std::string m_path;
+  std::string m_work;
 };
 
 template <typename TExpected>

@@ -39,19 +39,9 @@ std::string Pixels(const CImage2D& image) {
 
 class HDLoaderDatasets : public CHDLoaderFixture {
  protected:
-  void SetUp() override {
-    CHDLoaderFixture::SetUp();
-    m_work = tqtest::TempDir() + "/work";
-    ASSERT_EQ(0, mkdir(m_work.c_str(), 0700));
-    Globals().set<std::string>("working_dir", m_work);
-  }
   void TearDown() override {
-    Globals().set<std::string>("working_dir", "");
     Configuration().set<std::string>("acc.hdloader.dataset_mode", "");
     CHDLoaderFixture::TearDown();
-  }
-  static tqcore::CCSGlobals& Globals() {
-    return tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSGlobals>();
   }
   static tqcore::CCSConfiguration& Configuration() {
     return tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSConfiguration>();
@@ -63,7 +53,6 @@ class HDLoaderDatasets : public CHDLoaderFixture {
     EXPECT_EQ(m_path, tqcore::PGet<std::string>(image.properties(), "hd_file_path", ""));
     EXPECT_EQ("g/d", tqcore::PGet<std::string>(image.properties(), "hd_path", ""));
   }
-  std::string m_work;
 };
 
 TEST_F(HDLoaderDatasets, MemoryAndExportedLoadsRegisterTheConvertedImages) {

@@ -90,7 +90,12 @@ TEST_F(HDLoaderQuery, ValuesAsText) {
   EXPECT_EQ("a:b=c", ref.stringOf("title", 0).get());
   EXPECT_EQ("2.500000", ref.stringOf("scale", 1, 6).get());
   EXPECT_EQ("[7]", ref.stringOf("g/d/x", 2, 0, ";").get());
-  EXPECT_EQ("String transformer missing [g/d/z]", ErrorOf(ref.stringOf("g/d/z", 0)));
+  EXPECT_EQ("[1;2;3]", ref.stringOf("g/d/z", 2, 0, ";").get());
+  // A type without a text converter.
+  m_inspectorFactory.walk = {Group("."), Attribute("big", "FLOAT32", true, {2, 2, 2, 2}, std::string(64, '\0'))};
+  m_path = tqtest::TempDir() + "/other.fake";
+  CHDLoaderRef other = LoadSample();
+  EXPECT_EQ("String transformer missing [big]", ErrorOf(other.stringOf("big", 0)));
   EXPECT_EQ("NIL", ErrorOf(CHDLoaderRef().stringOf("title", 0)));
   EXPECT_EQ("Empty path", ErrorOf(ref.stringOf("", 0)));
   EXPECT_EQ("No attribute [nope]", ErrorOf(ref.stringOf("nope", 0)));
