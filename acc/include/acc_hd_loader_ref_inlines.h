@@ -47,12 +47,12 @@ struct CHDAttributeGetterHelper {
     TQACC_HD_GETTER_SCOPE;
     TQACC_HD_GETTER_BUFFER(buffer);
     const char* pName = tqcore::GetTypeNameHelper<T>::GetTypeName();
-    const std::string native =
-        loader.isVectorWithOneElement(key) ? loader.attributeNativeType(key) : loader.dataTypeOf(key);
+    const bool single = loader.isVectorWithOneElement(key);
+    const std::string native = single ? loader.attributeNativeType(key) : loader.dataTypeOf(key);
     if (native != pName)
       return detail::HDGetterError(___ct, __LINE__, "Mismatch type [%s] with attribute native type [%s]", pName,
                                    native.c_str());
-    if (!loader.isVectorWithOneElement(key)) {
+    if (!single) {
       tqcore::CAbstractBufferGetter* pGetter =
           tqcore::CTypes::BufferGetter(tqcore::CTypes::TypeIDForInternalType(native));
       if (nullptr == pGetter) return TQ_ERROR("Unsupported getter type");
