@@ -4,19 +4,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <future>
-#include <map>
-#include <mutex>
 #include <new>
 #include <thread>
-#include <unordered_set>
 
 #include "acc_hd_inspector_ref.h"
-#include "acc_hd_loader_ref.h"
-#include "acc_hd_node_converter_ref.h"
-#include "acc_hd_ref_impl.h"
-#include "acc_image2d_loader.h"
-#include "acc_image2d_writer.h"
+#include "acc_hd_loader_impl.h"
 #include "acc_service_registry_buffer.h"
 #include "acc_service_registry_image2d.h"
 #include "core_abort.h"
@@ -24,11 +16,8 @@
 #include "core_buffer_reader.h"
 #include "core_buffer_writer.h"
 #include "core_error.h"
-#include "core_file_temporary.h"
 #include "core_properties.h"
 #include "core_property_io.h"
-#include "core_service_configuration.h"
-#include "core_service_globals.h"
 #include "core_service_manager.h"
 #include "core_service_os.h"
 #include "core_strings.h"
@@ -41,13 +30,6 @@ namespace tqacc {
 
 namespace {
 
-tqcore::CCoreServiceManager& Services() { return tqcore::CCoreServiceManager::GetInstance(); }
-
-// The node's own path as stored, at most 511 characters even without a terminator.
-std::string PathOf(const SHierarchyDataNode& node) {
-  return std::string(node.strPath, strnlen(node.strPath, sizeof(node.strPath) - 1));
-}
-
 // At most 511 characters, as the full node path is formed in a 512-byte area.
 std::string Cut(std::string text) {
   if (text.size() > 511) text.resize(511);
@@ -56,61 +38,6 @@ std::string Cut(std::string text) {
 
 }  // namespace
 
-// Temporary image files of exported datasets: "<folder>/<base>-<unique>.tgx" in working_dir
-// (else system.tmp, else "."), recorded with the temporary-file remover and left on disk.
-std::string HDTemporaryImageName(const char* base) {
-  auto& services = Services();
-  const std::string tmp = services.service<tqcore::CCSConfiguration>().get<std::string>("system.tmp", ".");
-  std::string folder = services.service<tqcore::CCSGlobals>().get<std::string>("working_dir", tmp);
-  if (folder.empty()) folder = tmp;  // an empty working_dir names no folder
-  std::replace(folder.begin(), folder.end(), '\\', '/');
-  std::string name = tqcore::CCSOperatingSystem::UniqueFileName(tqcore::join({folder, base}, "/")) + ".tgx";
-  { const tqcore::CTemporaryFile scheduled(name, tqcore::CTemporaryFile::kREMOVE_AT_EXIT); }
-  return name;
-}
-
-struct CHDLoader::Impl {
-  uint32_t m_uiID = kINVALID_ID;
-  Status m_eStatus = UNDEFINED;
-  tqcore::CProperties m_propAttributes;
-  std::vector<std::string> m_vecNodePaths;
-  std::map<std::string, SHierarchyDataNode> m_mapPath2Node;
-  std::map<std::string, std::pair<std::string, std::string>> m_mapPath2NodePathAndName;
-  std::map<std::string, uint32_t> m_mapPath2ImageID;
-  std::map<std::string, uint64_t> m_mapPath2BufferID;
-  std::map<std::string, std::string> m_mapPath2PathImage;
-  std::map<std::string, CHDNodeConverterRef> m_mapPath2NodeConverter;
-  std::map<std::string, std::future<bool>> m_mapPath2Future;
-  tqcore::CProperties m_propKeyMapper;
-  tqcore::CProperties m_propNodeDesc;
-  std::string m_strKeyMapperPath;
-  std::string m_strNodeDescPath;
-  std::string m_strFSPath;
-  Stats m_stats;
-  DatasetModeLoad m_eDatasetMode = static_cast<DatasetModeLoad>(0);
-  std::unordered_set<std::string> m_setDatasets;
-  std::unordered_set<std::string> m_setGroups;
-  // Finished tasks whose image could not be had: counted as done, never processed again.
-  std::unordered_set<std::string> m_setFailedTasks;
-  // The dataset maps are reached by the deferred export from any caller's thread.
-  mutable std::recursive_mutex m_datasetMutex;
-
-  // State of one walk.
-  std::string m_strOwnerPath;
-  std::pair<std::string, std::string> m_lastPathAndName;
-
-  tqcore::CExpected<bool> m_LoadAttribute(const SHierarchyDataNode& node, const std::string& fullPath);
-  tqcore::CExpected<bool> m_setProperties(const std::string& fullPath, const SHierarchyDataNode& node);
-  tqcore::CExpected<bool> m_LoadDataset(const char* pStrFSPath, const SHierarchyDataNode& node, DatasetModeLoad mode,
-                                        const std::string& fullPath);
-  tqcore::CExpected<bool> m_StartConversion(const char* pStrFSPath, const char* pStrNodePath,
-                                            const std::string& fullPath, bool inMemory);
-  tqcore::CProgressInfo m_MonitoringFuture(bool& ok);
-  tqcore::CExpected<CImage2D> m_ExportDatasetSync(const char* pStrFSPath, const char* pStrDatasetPath);
-  void m_WaitForTasks();
-  void m_Clear();
-  std::string m_FullPathOf(const tqcore::CCoreTrace& ___ct, const SHierarchyDataNode& node);
-};
 
 namespace {
 
@@ -149,7 +76,7 @@ tqcore::CExpected<bool> CHDLoader::Impl::m_LoadAttribute(const SHierarchyDataNod
     auto exp = writer.appendBytes(count, reader.unsafeBytePtrAt(0));
     if (exp.isError()) return exp.error();
   }
-  auto expAdd = Services().service<CCSCoreBufferRegistry>().itemAdd(copy);
+  auto expAdd = HDServices().service<CCSCoreBufferRegistry>().itemAdd(copy);
   if (expAdd.isError()) return expAdd.error();
   m_mapPath2BufferID.emplace(fullPath, expAdd.get());
   return true;
@@ -170,7 +97,7 @@ tqcore::CExpected<bool> CHDLoader::Impl::m_setProperties(const std::string& full
 }
 
 std::string CHDLoader::Impl::m_FullPathOf(const tqcore::CCoreTrace& ___ct, const SHierarchyDataNode& node) {
-  const std::string own = PathOf(node);
+  const std::string own = HDNodePath(node);
   switch (node.type) {
     case SHierarchyDataNode::GROUP:
       if (own == ".") return std::string();
@@ -210,7 +137,7 @@ void CHDLoader::Impl::m_Clear() {
   TQ_TRACE_SCOPE("tqacc::CHDLoader::Impl::m_Clear");
   m_WaitForTasks();
   std::lock_guard<std::recursive_mutex> lock(m_datasetMutex);
-  auto& services = Services();
+  auto& services = HDServices();
   if (services.exists(CCSImage2DRegistry::Type())) {
     auto& images = services.service<CCSImage2DRegistry>();
     for (const auto& [path, id] : m_mapPath2ImageID) {
@@ -242,16 +169,6 @@ void CHDLoader::Impl::m_Clear() {
   m_eStatus = INITIALIZED;
 }
 
-// Every operation that reaches the implementation checks it first.
-#define TQACC_LOADER_IMPL(message, ...)                  \
-  do {                                                   \
-    if (nullptr == m_pImpl) {                            \
-      TQ_BUG("nullptr == m_pImpl", message);             \
-      return __VA_ARGS__;                                \
-    }                                                    \
-  } while (0)
-#define TQACC_LOADER_NEEDS_IMPL(...) TQACC_LOADER_IMPL("Implementation is NULL", __VA_ARGS__)
-#define TQACC_LOADER_NEEDS_PIMPL(...) TQACC_LOADER_IMPL("Pointer to implementation is NULL", __VA_ARGS__)
 
 CHDLoader::CHDLoader() : m_pImpl(new (std::nothrow) Impl) {
   TQ_TRACE_SCOPE("tqacc::CHDLoader::CHDLoader");
@@ -370,7 +287,7 @@ tqcore::CExpected<bool> CHDLoader::loadFromPath(const char* pStrFSPath, DatasetM
         ++impl.m_stats.szGroups;
         break;
       default:
-        ___ct.logE(nullptr, "UNEXPECTED HD TYPE for %s", PathOf(node).c_str());
+        ___ct.logE(nullptr, "UNEXPECTED HD TYPE for %s", HDNodePath(node).c_str());
         break;
     }
     impl.m_vecNodePaths.push_back(full);
@@ -472,7 +389,7 @@ const tqcore::CBuffer& CHDLoader::bufferFor(const char* key) const {
   TQACC_LOADER_NEEDS_PIMPL(nil);
   auto it = key == nullptr ? m_pImpl->m_mapPath2BufferID.end() : m_pImpl->m_mapPath2BufferID.find(key);
   if (it != m_pImpl->m_mapPath2BufferID.end()) {
-    auto& buffers = Services().service<CCSCoreBufferRegistry>();
+    auto& buffers = HDServices().service<CCSCoreBufferRegistry>();
     if (buffers.contains(it->second)) return buffers.item(it->second);
   }
   ___ct.logE(nullptr, "%s -> %s", key == nullptr ? "" : key, "Cannot find a valid buffer for this attribute");
@@ -510,7 +427,7 @@ tqcore::CExpected<bool> Install(const std::string& file, tqcore::CProperties& in
   std::string normalised = file;
   std::replace(normalised.begin(), normalised.end(), '\\', '/');
   // A missing file is the user's mistake, not the core mapper's bug report.
-  auto expExists = Services().service<tqcore::CCSOperatingSystem>().fileExists(normalised.c_str());
+  auto expExists = HDServices().service<tqcore::CCSOperatingSystem>().fileExists(normalised.c_str());
   if (expExists.isError()) return expExists.error();
   auto exp = tqcore::CProperties::Load(normalised);
   if (exp.isError()) return exp.error();
@@ -572,179 +489,6 @@ void CHDLoader::clear() {
 void CHDLoader::waitForCompletion() {
   TQ_TRACE_SCOPE("tqacc::CHDLoader::waitForCompletion");
   TQACC_LOADER_NEEDS_PIMPL();
-}
-
-// ---------------------------------------------------------------------------------- datasets
-
-tqcore::CExpected<bool> CHDLoader::Impl::m_LoadDataset(const char* pStrFSPath, const SHierarchyDataNode& node,
-                                                       DatasetModeLoad mode, const std::string& fullPath) {
-  TQ_TRACE_SCOPE("tqacc::CHDLoader::Impl::m_LoadDataset");
-  const std::string configured =
-      Services().service<tqcore::CCSConfiguration>().get<std::string>("acc.hdloader.dataset_mode", std::string());
-  switch (mode) {
-    case kEXPORTED:
-    case kMEMORY: {
-      bool inMemory = mode == kMEMORY;
-      if (configured == "EXPORTED") inMemory = false;
-      else if (configured == "MEMORY") inMemory = true;
-      else if (!configured.empty()) return TQ_ERROR("Bad dataset mode configuration !");
-      const std::string nodePath = PathOf(node);
-      return m_StartConversion(pStrFSPath, nodePath.c_str(), fullPath, inMemory);
-    }
-    case kDEFERRED:
-      return true;
-    default:
-      return TQ_ERROR("Dataset mode loading not implemented");
-  }
-}
-
-// The asynchronous export (into a temporary image file) or in-memory conversion of a dataset.
-tqcore::CExpected<bool> CHDLoader::Impl::m_StartConversion(const char* pStrFSPath, const char* pStrNodePath,
-                                                           const std::string& fullPath, bool inMemory) {
-  TQ_TRACE_SCOPE(inMemory ? "tqacc::CHDLoader::Impl::m_InMemoryDataset" : "tqacc::CHDLoader::Impl::m_ExportDatasetAsync");
-  const std::string output = inMemory ? std::string() : HDTemporaryImageName("tmp-hd-dataset");
-  CHDNodeConverterRef converter = CHDNodeConverterRef::Create(pStrFSPath, nullptr, tqcore::CProperties());
-  if (converter.isNIL()) return TQ_ERROR("Check your IOFILTERs installation");
-  std::lock_guard<std::recursive_mutex> lock(m_datasetMutex);
-  // The map's entries do not move, so the task may use the stored handle.
-  CHDNodeConverterRef& stored = m_mapPath2NodeConverter[fullPath];
-  stored = std::move(converter);
-  m_mapPath2PathImage[fullPath] = inMemory ? DatasetModeLoadToString(kMEMORY) : output;
-  m_mapPath2Future[fullPath] = inMemory ? stored.asyncConvert(pStrNodePath, nullptr, "MEMORY")
-                                        : stored.asyncConvert(pStrNodePath, output.c_str(), nullptr);
-  return true;
-}
-
-tqcore::CProgressInfo CHDLoader::Impl::m_MonitoringFuture(bool& ok) {
-  TQ_TRACE_SCOPE("tqacc::CHDLoader::Impl::m_MonitoringFuture");
-  std::lock_guard<std::recursive_mutex> lock(m_datasetMutex);
-  tqcore::CProgressInfo pi;
-  pi.uStageID = DSLOADING;
-  pi.uProgressTotal = m_mapPath2Future.size();
-  auto& services = Services();
-  for (auto it = m_mapPath2Future.begin(); it != m_mapPath2Future.end(); ++it) {
-    if (!it->second.valid()) throw std::future_error(std::future_errc::no_state);
-    if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) continue;
-    const std::string& key = it->first;
-    if (1 != m_mapPath2PathImage.count(key)) {
-      TQ_BUG("1 != m_mapPath2PathImage.count(it->first)", "Path image on filesystem unmapped");
-      ++pi.uProgressCur;
-      continue;
-    }
-    if (m_mapPath2ImageID.count(key) != 0 || m_setFailedTasks.count(key) != 0) {
-      ++pi.uProgressCur;
-      continue;
-    }
-    if (1 != m_mapPath2NodeConverter.count(key)) {
-      TQ_BUG("1 != m_mapPath2NodeConverter.count(it->first)", "Node converter unmapped");
-      ++pi.uProgressCur;
-      continue;
-    }
-    const std::string& imagePath = m_mapPath2PathImage[key];
-    tqcore::CExpected<CImage2D> expImage = imagePath != DatasetModeLoadToString(kMEMORY)
-                                               ? CImage2DLoader::Load(imagePath, CImage2DOptions())
-                                               : m_mapPath2NodeConverter[key].imageOf(key.c_str(), nullptr);
-    tqcore::CError failure;
-    bool failed = expImage.isError();
-    if (failed) failure = expImage.error();
-    if (!failed && services.exists(CCSImage2DRegistry::Type())) {
-      CImage2D image = expImage.get();
-      detail::SetTextProperty(image, "hd_file_path", m_strFSPath);
-      detail::SetTextProperty(image, "hd_path", key);
-      auto expAdd = services.service<CCSImage2DRegistry>().itemAdd(image);
-      if (expAdd.isError()) {
-        failed = true;
-        failure = expAdd.error();
-      } else {
-        m_mapPath2ImageID[key] = expAdd.get();
-      }
-    }
-    if (failed) {
-      ok = false;
-      ___ct.logE(nullptr, "%s", failure.message());
-      m_setFailedTasks.insert(key);
-    }
-    m_mapPath2NodeConverter.erase(key);
-    ++pi.uProgressCur;
-  }
-  return pi;
-}
-
-tqcore::CExpected<CImage2D> CHDLoader::Impl::m_ExportDatasetSync(const char* pStrFSPath, const char* pStrDatasetPath) {
-  TQ_TRACE_SCOPE("tqacc::CHDLoader::Impl::m_ExportDatasetSync");
-  const std::string output = HDTemporaryImageName("tmp-hd-dataset");
-  auto exp = CHDLoaderRef::Dataset(pStrFSPath, pStrDatasetPath, output);
-  if (exp.isError()) return exp.error();
-  m_mapPath2PathImage[pStrDatasetPath] = output;
-  auto& services = Services();
-  if (!services.exists(CCSImage2DRegistry::Type())) return TQ_ERROR("Doesn't exist Image2D registry");
-  CImage2D image = exp.get();
-  detail::SetTextProperty(image, "hd_file_path", std::string(pStrFSPath));
-  detail::SetTextProperty(image, "hd_path", std::string(pStrDatasetPath));
-  auto expAdd = services.service<CCSImage2DRegistry>().itemAdd(image);
-  if (expAdd.isError()) return expAdd.error();
-  m_mapPath2ImageID[pStrDatasetPath] = expAdd.get();
-  return image;
-}
-
-CImage2D CHDLoader::datasetAsImage2DFor(const char* key, DatasetAccessMode mode) const {
-  TQ_TRACE_SCOPE("tqacc::CHDLoader::datasetAsImage2DFor");
-  TQACC_LOADER_NEEDS_PIMPL(CImage2D());
-  if (nullptr == key) return CImage2D();
-  auto& images = Services().service<CCSImage2DRegistry>();
-  Impl& impl = *m_pImpl;
-  std::lock_guard<std::recursive_mutex> lock(impl.m_datasetMutex);
-  auto it = impl.m_mapPath2ImageID.find(key);
-  if (it == impl.m_mapPath2ImageID.end()) {
-    if (kFORCE_DUMP == mode && kDEFERRED == impl.m_eDatasetMode) {
-      auto exp = impl.m_ExportDatasetSync(impl.m_strFSPath.c_str(), key);
-      if (exp.isError()) {
-        ___ct.logE(nullptr, "%s -> Deferred Export error: %s", key, exp.error().message());
-        return CImage2D();
-      }
-      it = impl.m_mapPath2ImageID.find(key);
-      if (it == impl.m_mapPath2ImageID.end()) return CImage2D();
-    } else {
-      if (kEXPORTED == impl.m_eDatasetMode)
-        ___ct.logE(nullptr, "%s -> %s", key, "Cannot find a valid image2D for this dataset");
-      return CImage2D();
-    }
-  }
-  if (images.contains(it->second)) return images.item(it->second);
-  if (kEXPORTED == impl.m_eDatasetMode)
-    ___ct.logE(nullptr, "%s -> %s", key, "Cannot find a valid image2D for this dataset");
-  return CImage2D();
-}
-
-CImage3D CHDLoader::datasetAsImage3DFor(const char* key, DatasetAccessMode mode) const {
-  TQ_TRACE_SCOPE("tqacc::CHDLoader::datasetAsImage3DFor");
-  TQACC_LOADER_NEEDS_IMPL(CImage3D());
-  const CImage2D im2Orig = datasetAsImage2DFor(key, mode);
-  if (im2Orig.isNIL()) return CImage3D();
-  auto exp = CImage3D::CreateFromLayeredImage2D(im2Orig);
-  if (exp.isError()) {
-    ___ct.logE(nullptr, "%s E=%s", "CImage3D::CreateFromLayeredImage2D(im2Orig)", exp.error().message());
-    return CImage3D();
-  }
-  return exp.get();
-}
-
-tqcore::CBuffer CHDLoader::datasetAsBufferFor(const char* key) const {
-  TQ_TRACE_SCOPE("tqacc::CHDLoader::datasetAsBufferFor");
-  TQACC_LOADER_NEEDS_PIMPL(tqcore::CBuffer());
-  CImage2D image = datasetAsImage2DFor(key, kAVAILABLE);
-  if (image.isNIL()) return tqcore::CBuffer();
-  CImage2DWriter writer(image);
-  unsigned char* pPixels = writer.unsafeScanlineAt(0, 0);
-  if (nullptr == pPixels) return tqcore::CBuffer();
-  const uint64_t size = image.sizeInBytes();
-  return tqcore::CBuffer::AssumeMutableInside(pPixels, size, size);
-}
-
-CImage2D CHDLoader::datasetAsImageFor(const char* key, bool forceDump) const {
-  TQ_TRACE_SCOPE("tqacc::CHDLoader::datasetAsImageFor");
-  TQACC_LOADER_NEEDS_IMPL(CImage2D());
-  return datasetAsImage2DFor(key, forceDump ? kFORCE_DUMP : kAVAILABLE);
 }
 
 }  // namespace tqacc
