@@ -12,6 +12,7 @@
 
 #include "acc_hd_loader.h"
 #include "acc_hd_node_converter_ref.h"
+#include "acc_impl_check.h"
 #include "core_abort.h"
 #include "core_properties.h"
 #include "core_service_manager.h"
@@ -73,14 +74,7 @@ struct CHDLoader::Impl {
 };
 
 // Every operation that reaches the implementation checks it first.
-#define TQACC_LOADER_IMPL(message, ...)                  \
-  do {                                                   \
-    if (nullptr == m_pImpl) {                            \
-      TQ_BUG("nullptr == m_pImpl", message);             \
-      return __VA_ARGS__;                                \
-    }                                                    \
-  } while (0)
-#define TQACC_LOADER_NEEDS_IMPL(...) TQACC_LOADER_IMPL("Implementation is NULL", __VA_ARGS__)
-#define TQACC_LOADER_NEEDS_PIMPL(...) TQACC_LOADER_IMPL("Pointer to implementation is NULL", __VA_ARGS__)
+#define TQACC_LOADER_NEEDS_IMPL(...) TQACC_NEEDS_IMPL(__VA_ARGS__)
+#define TQACC_LOADER_NEEDS_PIMPL(...) TQACC_NEEDS_IMPL_MSG("Pointer to implementation is NULL", __VA_ARGS__)
 
 }  // namespace tqacc
