@@ -8,6 +8,7 @@
 
 #include "acc_export.h"
 #include "acc_hd_inspector.h"
+#include "acc_hd_object_ref.h"
 #include "core_expected.h"
 
 namespace tqcore {
@@ -16,14 +17,14 @@ class CProperties;
 
 namespace tqacc {
 
-class TQACC_API CHDInspectorRef {
+class CCSHDInspectorFactoryRegistry;
+extern template class TQACC_API CHDObjectRef<CHDInspector, CCSHDInspectorFactoryRegistry>;
+
+class TQACC_API CHDInspectorRef : public CHDObjectRef<CHDInspector, CCSHDInspectorFactoryRegistry> {
  public:
   CHDInspectorRef() = default;
-  CHDInspectorRef(CHDInspectorRef&& oth) noexcept;
-  CHDInspectorRef& operator=(CHDInspectorRef&& oth) noexcept;
-  CHDInspectorRef(const CHDInspectorRef&) = delete;
-  CHDInspectorRef& operator=(const CHDInspectorRef&) = delete;
-  ~CHDInspectorRef();
+  CHDInspectorRef(CHDInspectorRef&&) noexcept = default;
+  CHDInspectorRef& operator=(CHDInspectorRef&&) noexcept = default;
 
   // A handle on a new inspector for the path; NIL (with a logged error) when no factory takes
   // the path or the factory fails. pStrDataType may be null.
@@ -34,7 +35,6 @@ class TQACC_API CHDInspectorRef {
   // What the inspector's inspect returns; a NIL handle is the bug "Object is NIL".
   tqcore::CExpected<bool> inspect(const char* path, const std::function<bool(const SHierarchyDataNode&)>& callback);
 
-  bool isNIL() const { return nullptr == m_pI; }
   uint32_t id() const;
   std::string type();
   std::vector<std::string> supportedFileTypes() const;
@@ -43,10 +43,6 @@ class TQACC_API CHDInspectorRef {
  protected:
   explicit CHDInspectorRef(CHDInspector* pI);
   // Gives the inspector back to its factory; the handle is NIL afterwards.
-  void release();
-
- private:
-  CHDInspector* m_pI = nullptr;
 };
 
 }  // namespace tqacc

@@ -10,6 +10,7 @@
 
 #include "acc_export.h"
 #include "acc_hd_node_converter.h"
+#include "acc_hd_object_ref.h"
 #include "core_expected.h"
 
 namespace tqcore {
@@ -18,16 +19,16 @@ class CProperties;
 
 namespace tqacc {
 
-class TQACC_API CHDNodeConverterRef {
+class CCSHDNodeConverterFactoryRegistry;
+extern template class TQACC_API CHDObjectRef<CHDNodeConverter, CCSHDNodeConverterFactoryRegistry>;
+
+class TQACC_API CHDNodeConverterRef : public CHDObjectRef<CHDNodeConverter, CCSHDNodeConverterFactoryRegistry> {
  public:
   // A NIL handle; the first one made in the process subscribes the account's dump (when a
   // notifier service exists).
   CHDNodeConverterRef();
-  CHDNodeConverterRef(CHDNodeConverterRef&& oth) noexcept;
-  CHDNodeConverterRef& operator=(CHDNodeConverterRef&& oth) noexcept;
-  CHDNodeConverterRef(const CHDNodeConverterRef&) = delete;
-  CHDNodeConverterRef& operator=(const CHDNodeConverterRef&) = delete;
-  ~CHDNodeConverterRef();
+  CHDNodeConverterRef(CHDNodeConverterRef&&) noexcept = default;
+  CHDNodeConverterRef& operator=(CHDNodeConverterRef&&) noexcept = default;
 
   // A handle on a new converter for the file; NIL (with a logged error) when no factory takes it.
   static CHDNodeConverterRef Create(const char* pStrFSPath, const char* pStrDataType, const tqcore::CProperties& pro);
@@ -45,14 +46,9 @@ class TQACC_API CHDNodeConverterRef {
   std::string type() const;
   std::vector<std::string> supportedFileTypes() const;
   uint32_t id() const;
-  bool isNIL() const { return nullptr == m_pO; }
 
  protected:
   explicit CHDNodeConverterRef(CHDNodeConverter* pO);
-  void release();
-
- private:
-  CHDNodeConverter* m_pO = nullptr;
 };
 
 }  // namespace tqacc

@@ -8,6 +8,7 @@
 
 #include "acc_export.h"
 #include "acc_hd_writer.h"
+#include "acc_hd_object_ref.h"
 #include "core_expected.h"
 
 namespace tqcore {
@@ -16,19 +17,18 @@ class CProperties;
 
 namespace tqacc {
 
-class TQACC_API CHDWriterRef {
+class CCSHDWriterFactoryRegistry;
+extern template class TQACC_API CHDObjectRef<CHDWriter, CCSHDWriterFactoryRegistry>;
+
+class TQACC_API CHDWriterRef : public CHDObjectRef<CHDWriter, CCSHDWriterFactoryRegistry> {
  public:
   CHDWriterRef() = default;
-  CHDWriterRef(CHDWriterRef&& oth) noexcept;
-  CHDWriterRef& operator=(CHDWriterRef&& oth) noexcept;
-  CHDWriterRef(const CHDWriterRef&) = delete;
-  CHDWriterRef& operator=(const CHDWriterRef&) = delete;
-  ~CHDWriterRef();
+  CHDWriterRef(CHDWriterRef&&) noexcept = default;
+  CHDWriterRef& operator=(CHDWriterRef&&) noexcept = default;
 
   // A handle on a new writer for the path; NIL (with a logged error) when no factory takes it.
   static CHDWriterRef Create(const char* pStrFSPath, const char* pStrDataType, const tqcore::CProperties& pro);
 
-  bool isNIL() const { return nullptr == m_pW; }
   uint32_t id() const;
   std::string type() const;
   std::vector<std::string> supportedFileTypes() const;
@@ -52,10 +52,6 @@ class TQACC_API CHDWriterRef {
 
  protected:
   explicit CHDWriterRef(CHDWriter* pW);
-  void release();
-
- private:
-  CHDWriter* m_pW = nullptr;
 };
 
 }  // namespace tqacc

@@ -9,23 +9,11 @@ TQ_TRACE_MODULE("acc_hd_inspector_ref");
 
 namespace tqacc {
 
-CHDInspectorRef::CHDInspectorRef(CHDInspector* pI) : m_pI(pI) {
+template class CHDObjectRef<CHDInspector, CCSHDInspectorFactoryRegistry>;
+
+CHDInspectorRef::CHDInspectorRef(CHDInspector* pI) : CHDObjectRef(pI) {
   TQ_TRACE_SCOPE("tqacc::CHDInspectorRef::CHDInspectorRef");
   TQ_BUG_IF(nullptr == pI, "Pointer to inspector is NULL");
-}
-
-CHDInspectorRef::CHDInspectorRef(CHDInspectorRef&& oth) noexcept : m_pI(oth.m_pI) { oth.m_pI = nullptr; }
-
-CHDInspectorRef& CHDInspectorRef::operator=(CHDInspectorRef&& oth) noexcept {
-  detail::MoveOwned<CCSHDInspectorFactoryRegistry>(m_pI, oth.m_pI);
-  return *this;
-}
-
-CHDInspectorRef::~CHDInspectorRef() { release(); }
-
-void CHDInspectorRef::release() {
-  TQ_TRACE_SCOPE("tqacc::CHDInspectorRef::release");
-  detail::ReleaseThroughRegistry<CCSHDInspectorFactoryRegistry>(m_pI);
 }
 
 CHDInspectorRef CHDInspectorRef::Create(const char* pStrFSPath, const char* pStrDataType,
@@ -45,20 +33,20 @@ tqcore::CExpected<uint64_t> CHDInspectorRef::GetDatasetPaths(const char*, std::v
 tqcore::CExpected<bool> CHDInspectorRef::inspect(const char* path,
                                                  const std::function<bool(const SHierarchyDataNode&)>& callback) {
   TQ_TRACE_SCOPE("tqacc::CHDInspectorRef::inspect");
-  if (nullptr == m_pI) {
+  if (nullptr == m_pObject) {
     TQ_BUG("nullptr == m_pI", "Object is NIL");
     return TQ_ERROR("Object is NIL");
   }
-  return m_pI->inspect(path, callback);
+  return m_pObject->inspect(path, callback);
 }
 
-uint32_t CHDInspectorRef::id() const { return nullptr == m_pI ? CHDInspector::kINVALID_ID : m_pI->id(); }
-std::string CHDInspectorRef::type() { return nullptr == m_pI ? std::string() : m_pI->type(); }
+uint32_t CHDInspectorRef::id() const { return nullptr == m_pObject ? CHDInspector::kINVALID_ID : m_pObject->id(); }
+std::string CHDInspectorRef::type() { return nullptr == m_pObject ? std::string() : m_pObject->type(); }
 std::vector<std::string> CHDInspectorRef::supportedFileTypes() const {
-  return nullptr == m_pI ? std::vector<std::string>() : m_pI->supportedFileTypes();
+  return nullptr == m_pObject ? std::vector<std::string>() : m_pObject->supportedFileTypes();
 }
 std::vector<std::string> CHDInspectorRef::supportedDirTypes() const {
-  return nullptr == m_pI ? std::vector<std::string>() : m_pI->supportedDirTypes();
+  return nullptr == m_pObject ? std::vector<std::string>() : m_pObject->supportedDirTypes();
 }
 
 }  // namespace tqacc

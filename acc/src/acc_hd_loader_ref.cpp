@@ -136,7 +136,7 @@ tqcore::CExpected<CHDLoaderRef> CHDLoaderRef::SequentialLoad(const std::string& 
     ++pi.uProgressCur;
     if (progress) progress(pi);
   }
-  for (const std::string& e : errors) std::fprintf(stderr, "Errors: %s\n", e.c_str());
+  for (const std::string& e : errors) tqcore::CConsole::GetInstance().perr("Errors: %s\n", e.c_str());
   return ref;
 }
 

@@ -21,6 +21,8 @@ TQ_TRACE_MODULE("acc_hd_node_converter_ref");
 
 namespace tqacc {
 
+template class CHDObjectRef<CHDNodeConverter, CCSHDNodeConverterFactoryRegistry>;
+
 namespace detail {
 
 namespace {
@@ -131,23 +133,9 @@ CHDNodeConverterRef::CHDNodeConverterRef() {
   if (!gDumpSubscribed) SubscribeDump(___ct);
 }
 
-CHDNodeConverterRef::CHDNodeConverterRef(CHDNodeConverter* pO) : m_pO(pO) {
+CHDNodeConverterRef::CHDNodeConverterRef(CHDNodeConverter* pO) : CHDObjectRef(pO) {
   TQ_TRACE_SCOPE("tqacc::CHDNodeConverterRef::CHDNodeConverterRef");
   TQ_BUG_IF(nullptr == pO, "Pointer to object is NULL");
-}
-
-CHDNodeConverterRef::CHDNodeConverterRef(CHDNodeConverterRef&& oth) noexcept : m_pO(oth.m_pO) { oth.m_pO = nullptr; }
-
-CHDNodeConverterRef& CHDNodeConverterRef::operator=(CHDNodeConverterRef&& oth) noexcept {
-  detail::MoveOwned<CCSHDNodeConverterFactoryRegistry>(m_pO, oth.m_pO);
-  return *this;
-}
-
-CHDNodeConverterRef::~CHDNodeConverterRef() { release(); }
-
-void CHDNodeConverterRef::release() {
-  TQ_TRACE_SCOPE("tqacc::CHDNodeConverterRef::release");
-  detail::ReleaseThroughRegistry<CCSHDNodeConverterFactoryRegistry>(m_pO);
 }
 
 CHDNodeConverterRef CHDNodeConverterRef::Create(const char* pStrFSPath, const char* pStrDataType,
@@ -162,13 +150,13 @@ CHDNodeConverterRef CHDNodeConverterRef::Create(const char* pStrFSPath, const ch
 tqcore::CExpected<bool> CHDNodeConverterRef::convert(const char* pStrHDNodePath, const char* output,
                                                      const char* options) {
   TQ_TRACE_SCOPE("tqacc::CHDNodeConverterRef::convert");
-  if (nullptr == m_pO) {
+  if (nullptr == m_pObject) {
     TQ_BUG("nullptr == m_pO", "Object is NIL");
     return TQ_ERROR("Object is NIL");
   }
-  auto exp = m_pO->convert(pStrHDNodePath, output, options);
+  auto exp = m_pObject->convert(pStrHDNodePath, output, options);
   if (exp.isError()) return exp;
-  const std::string tag = ResourceTag(*m_pO, pStrHDNodePath);
+  const std::string tag = ResourceTag(*m_pObject, pStrHDNodePath);
   std::lock_guard<std::mutex> lock(AccountingMutex());
   auto [it, inserted] = gMapAccounting().try_emplace(tag);
   if (inserted) it->second.output = output == nullptr ? std::string() : output;
@@ -201,14 +189,14 @@ std::future<bool> CHDNodeConverterRef::asyncConvert(const char* pStrHDNodePath, 
 
 tqcore::CExpected<CImage2D> CHDNodeConverterRef::imageOf(const char* pStrHDNodePath, const char* output) {
   TQ_TRACE_SCOPE("tqacc::CHDNodeConverterRef::imageOf");
-  if (nullptr == m_pO) {
+  if (nullptr == m_pObject) {
     TQ_BUG("nullptr == m_pO", "Object is NIL");
     return TQ_ERROR("Object is NIL");
   }
-  auto exp = m_pO->imageOf(pStrHDNodePath, output);
+  auto exp = m_pObject->imageOf(pStrHDNodePath, output);
   if (exp.isError()) return exp;
   CImage2D image = exp.get();
-  const std::string tag = ResourceTag(*m_pO, pStrHDNodePath);
+  const std::string tag = ResourceTag(*m_pObject, pStrHDNodePath);
   std::lock_guard<std::mutex> lock(AccountingMutex());
   auto it = gMapAccounting().find(tag);
   if (it == gMapAccounting().end()) {
@@ -219,14 +207,14 @@ tqcore::CExpected<CImage2D> CHDNodeConverterRef::imageOf(const char* pStrHDNodeP
   return image;
 }
 
-std::string CHDNodeConverterRef::filename() const { return nullptr == m_pO ? std::string() : m_pO->filename(); }
+std::string CHDNodeConverterRef::filename() const { return nullptr == m_pObject ? std::string() : m_pObject->filename(); }
 std::string CHDNodeConverterRef::resourceName() const {
-  return nullptr == m_pO ? std::string() : m_pO->resourceName();
+  return nullptr == m_pObject ? std::string() : m_pObject->resourceName();
 }
-std::string CHDNodeConverterRef::type() const { return nullptr == m_pO ? std::string() : m_pO->type(); }
+std::string CHDNodeConverterRef::type() const { return nullptr == m_pObject ? std::string() : m_pObject->type(); }
 std::vector<std::string> CHDNodeConverterRef::supportedFileTypes() const {
-  return nullptr == m_pO ? std::vector<std::string>() : m_pO->supportedFileTypes();
+  return nullptr == m_pObject ? std::vector<std::string>() : m_pObject->supportedFileTypes();
 }
-uint32_t CHDNodeConverterRef::id() const { return nullptr == m_pO ? CHDNodeConverter::kINVALID_ID : m_pO->id(); }
+uint32_t CHDNodeConverterRef::id() const { return nullptr == m_pObject ? CHDNodeConverter::kINVALID_ID : m_pObject->id(); }
 
 }  // namespace tqacc

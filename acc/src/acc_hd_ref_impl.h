@@ -1,7 +1,8 @@
 #pragma once
 // The steps that the handles of the three hierarchical-data plug-in families (inspectors, node
-// converters, writers) share: creation through the family's factory registry and the return of
-// the object to the factory that made it.
+// converters, writers) share: creation through the family's factory registry and the members of
+// the owning handle CHDObjectRef (instantiated once in each family's handle source).
+#include "acc_hd_object_ref.h"
 #include "core_expected.h"
 #include "core_properties.h"
 #include "core_service_manager.h"
@@ -23,25 +24,33 @@ TObject* CreateThroughRegistry(const tqcore::CCoreTrace& ___ct, const char* call
   return exp.get();
 }
 
-// Hands a held object back to its factory through the registry; the pointer is null afterwards.
-template <typename TRegistry, typename TObject>
-void ReleaseThroughRegistry(TObject*& pObject) {
-  if (nullptr == pObject) return;
-  TObject* p = pObject;
-  pObject = nullptr;
+}  // namespace tqacc::detail
+
+namespace tqacc {
+
+template <typename TObject, typename TRegistry>
+CHDObjectRef<TObject, TRegistry>& CHDObjectRef<TObject, TRegistry>::operator=(CHDObjectRef&& oth) noexcept {
+  if (this == &oth) return *this;
+  release();
+  m_pObject = oth.m_pObject;
+  oth.m_pObject = nullptr;
+  return *this;
+}
+
+template <typename TObject, typename TRegistry>
+CHDObjectRef<TObject, TRegistry>::~CHDObjectRef() {
+  release();
+}
+
+template <typename TObject, typename TRegistry>
+void CHDObjectRef<TObject, TRegistry>::release() {
+  if (nullptr == m_pObject) return;
+  TObject* p = m_pObject;
+  m_pObject = nullptr;
   tqcore::CCoreServiceManager::GetInstance().service<TRegistry>().destroy(p);
 }
 
-// Move assignment of an owning handle: its own object goes first.
-template <typename TRegistry, typename TObject>
-void MoveOwned(TObject*& pMine, TObject*& pTheirs) {
-  if (&pMine == &pTheirs) return;
-  ReleaseThroughRegistry<TRegistry>(pMine);
-  pMine = pTheirs;
-  pTheirs = nullptr;
-}
-
-}  // namespace tqacc::detail
+}  // namespace tqacc
 
 #include <functional>
 #include <future>

@@ -10,6 +10,8 @@ TQ_TRACE_MODULE("acc_hd_writer_ref");
 
 namespace tqacc {
 
+template class CHDObjectRef<CHDWriter, CCSHDWriterFactoryRegistry>;
+
 namespace {
 // What a writer-requiring operation of a NIL handle hands out after its report returned.
 SHierarchyDataNode& NilNode() {
@@ -22,29 +24,15 @@ SHierarchyDataNode& NilNode() {
 // Operations that need a writer.
 #define TQACC_NEEDS_WRITER(...)                             \
   do {                                                      \
-    if (nullptr == m_pW) {                                  \
+    if (nullptr == m_pObject) {                                  \
       TQ_BUG("nullptr == m_pW", "Access to a NIL writer"); \
       return __VA_ARGS__;                                   \
     }                                                       \
   } while (0)
 
-CHDWriterRef::CHDWriterRef(CHDWriter* pW) : m_pW(pW) {
+CHDWriterRef::CHDWriterRef(CHDWriter* pW) : CHDObjectRef(pW) {
   TQ_TRACE_SCOPE("tqacc::CHDWriterRef::CHDWriterRef");
-  TQ_BUG_IF(nullptr == m_pW, "Could not use a NULL HDW");
-}
-
-CHDWriterRef::CHDWriterRef(CHDWriterRef&& oth) noexcept : m_pW(oth.m_pW) { oth.m_pW = nullptr; }
-
-CHDWriterRef& CHDWriterRef::operator=(CHDWriterRef&& oth) noexcept {
-  detail::MoveOwned<CCSHDWriterFactoryRegistry>(m_pW, oth.m_pW);
-  return *this;
-}
-
-CHDWriterRef::~CHDWriterRef() { release(); }
-
-void CHDWriterRef::release() {
-  TQ_TRACE_SCOPE("tqacc::CHDWriterRef::release");
-  detail::ReleaseThroughRegistry<CCSHDWriterFactoryRegistry>(m_pW);
+  if (nullptr == m_pObject) TQ_BUG("nullptr == m_pW", "Could not use a NULL HDW");
 }
 
 CHDWriterRef CHDWriterRef::Create(const char* pStrFSPath, const char* pStrDataType, const tqcore::CProperties& pro) {
@@ -55,59 +43,59 @@ CHDWriterRef CHDWriterRef::Create(const char* pStrFSPath, const char* pStrDataTy
   return CHDWriterRef(p);
 }
 
-uint32_t CHDWriterRef::id() const { return nullptr == m_pW ? CHDWriter::kINVALID_ID : m_pW->id(); }
-std::string CHDWriterRef::type() const { return nullptr == m_pW ? std::string() : m_pW->type(); }
+uint32_t CHDWriterRef::id() const { return nullptr == m_pObject ? CHDWriter::kINVALID_ID : m_pObject->id(); }
+std::string CHDWriterRef::type() const { return nullptr == m_pObject ? std::string() : m_pObject->type(); }
 std::vector<std::string> CHDWriterRef::supportedFileTypes() const {
-  return nullptr == m_pW ? std::vector<std::string>() : m_pW->supportedFileTypes();
+  return nullptr == m_pObject ? std::vector<std::string>() : m_pObject->supportedFileTypes();
 }
 std::vector<std::string> CHDWriterRef::supportedDirTypes() const {
-  return nullptr == m_pW ? std::vector<std::string>() : m_pW->supportedDirTypes();
+  return nullptr == m_pObject ? std::vector<std::string>() : m_pObject->supportedDirTypes();
 }
-bool CHDWriterRef::isLittleEndianByteOrder() const { return nullptr != m_pW && m_pW->isLittleEndianByteOrder(); }
+bool CHDWriterRef::isLittleEndianByteOrder() const { return nullptr != m_pObject && m_pObject->isLittleEndianByteOrder(); }
 void CHDWriterRef::setLittleEndianByteOrder(bool littleEndian) {
-  if (nullptr != m_pW) m_pW->setLittleEndianByteOrder(littleEndian);
+  if (nullptr != m_pObject) m_pObject->setLittleEndianByteOrder(littleEndian);
 }
 tqcore::CProgressInfo CHDWriterRef::progressInfo() const {
-  return nullptr == m_pW ? tqcore::CProgressInfo() : m_pW->progressInfo();
+  return nullptr == m_pObject ? tqcore::CProgressInfo() : m_pObject->progressInfo();
 }
 void CHDWriterRef::initialize() {
-  if (nullptr != m_pW) m_pW->initialize();
+  if (nullptr != m_pObject) m_pObject->initialize();
 }
 
 SHierarchyDataNode& CHDWriterRef::nextNode() {
   TQ_TRACE_SCOPE("tqacc::CHDWriterRef::nextNode");
   TQACC_NEEDS_WRITER(NilNode());
-  return m_pW->nextNode();
+  return m_pObject->nextNode();
 }
 SHierarchyDataNode& CHDWriterRef::nextNode(CHDWriter::NodeType type, const CImage2D& image) {
   TQ_TRACE_SCOPE("tqacc::CHDWriterRef::nextNode");
   TQACC_NEEDS_WRITER(NilNode());
-  return m_pW->nextNode(type, image);
+  return m_pObject->nextNode(type, image);
 }
 SHierarchyDataNode& CHDWriterRef::nextNode(CHDWriter::NodeType type, const std::string& imagePath) {
   TQ_TRACE_SCOPE("tqacc::CHDWriterRef::nextNode");
   TQACC_NEEDS_WRITER(NilNode());
-  return m_pW->nextNode(type, imagePath);
+  return m_pObject->nextNode(type, imagePath);
 }
 SHierarchyDataNode& CHDWriterRef::nextNode(CHDWriter::NodeType type, uint64_t bufferId) {
   TQ_TRACE_SCOPE("tqacc::CHDWriterRef::nextNode");
   TQACC_NEEDS_WRITER(NilNode());
-  return m_pW->nextNode(type, bufferId);
+  return m_pObject->nextNode(type, bufferId);
 }
 tqcore::CExpected<bool> CHDWriterRef::pushNode(const SHierarchyDataNode& node) {
   TQ_TRACE_SCOPE("tqacc::CHDWriterRef::pushNode");
   TQACC_NEEDS_WRITER(TQ_ERROR("Access to a NIL writer"));
-  return m_pW->pushNode(node);
+  return m_pObject->pushNode(node);
 }
 tqcore::CExpected<bool> CHDWriterRef::removeNode(const std::string& path, bool withChildren) {
   TQ_TRACE_SCOPE("tqacc::CHDWriterRef::removeNode");
   TQACC_NEEDS_WRITER(TQ_ERROR("Access to a NIL writer"));
-  return m_pW->removeNode(path, withChildren);
+  return m_pObject->removeNode(path, withChildren);
 }
 tqcore::CExpected<bool> CHDWriterRef::write(const char* path) {
   TQ_TRACE_SCOPE("tqacc::CHDWriterRef::write");
   TQACC_NEEDS_WRITER(TQ_ERROR("Access to a NIL writer"));
-  return m_pW->write(path);
+  return m_pObject->write(path);
 }
 
 std::future<bool> CHDWriterRef::asyncWrite(const char* path) {
