@@ -49,6 +49,8 @@ class TQQUI_API CModelBasicTree : public QAbstractItemModel, public CBasicTreeIt
   QString listenerID() const;
   // The index below which rows of idParent are announced; false when idParent is not shown.
   bool announcedParent(unsigned idParent, QModelIndex& parentIndex) const;
+  // Ends the announcement a begin of the model opened, if one is open.
+  void m_EndAnnouncement();
 
   unsigned m_idRoot;
   // True between a begin the model issued and its end.

@@ -9,9 +9,40 @@
 
 namespace tqqui {
 
+namespace detail {
+struct SRegistryTable;
+}
+
+// What both models share: the subscriptions, the cache, the titles and the live row count.
+class TQQUI_API CModelRegistryTable : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  // Leaves the registry's events (a refused unsubscription is logged).
+  ~CModelRegistryTable() override;
+
+  // The registry's live count below the invalid parent; 0 below any item (a table).
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  // The column titles, horizontal and display role only.
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ protected:
+  // Subscribes to the registry's two events and fills the cache.
+  CModelRegistryTable(const detail::SRegistryTable& table, QObject* parent);
+  // The cached identifiers, in the registry's order.
+  const std::vector<unsigned>& cache() const { return m_cache; }
+
+ private:
+  void m_UpdateCache();
+  const detail::SRegistryTable& m_table;
+  std::vector<unsigned> m_cache;
+};
+
 // Active basic tree items: "ID", "Name", "Parent", "NC", "Path", "RootID"; rows whose path has
 // a node handler in the session are grey.
-class TQQUI_API CModelRegistryBTItem : public QAbstractTableModel {
+class TQQUI_API CModelRegistryBTItem : public CModelRegistryTable {
   Q_OBJECT
 
  public:
@@ -22,25 +53,17 @@ class TQQUI_API CModelRegistryBTItem : public QAbstractTableModel {
   ~CModelRegistryBTItem() override;
 
   ItemMode itemMode() const { return m_mode; }
-
-  // The registry's live count below the invalid parent; 0 below any item (a table).
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-  Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  void m_UpdateCache();
   struct Impl;
   Impl* m_pImpl;
-  std::vector<unsigned> m_cache;
   ItemMode m_mode;
 };
 
 // Active session items: "ID", "Name", "Type", "Status", "TS", "L", "S", "V", "D", "MainPath",
 // "CoC", "ClC", "LiC", "Orphaned"; detectOrphaned() marks the items at no session path.
-class TQQUI_API CModelRegistrySessionItem : public QAbstractTableModel {
+class TQQUI_API CModelRegistrySessionItem : public CModelRegistryTable {
   Q_OBJECT
 
  public:
@@ -52,18 +75,11 @@ class TQQUI_API CModelRegistrySessionItem : public QAbstractTableModel {
   ItemMode itemMode() const { return m_mode; }
   // Refills the orphan table from the session's paths (a model reset).
   void detectOrphaned();
-
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-  Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  void m_UpdateCache();
   struct Impl;
   Impl* m_pImpl;
-  std::vector<unsigned> m_cache;
   ItemMode m_mode;
 };
 

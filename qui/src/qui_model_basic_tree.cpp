@@ -179,10 +179,7 @@ void CModelBasicTree::onAppendEnd(unsigned idTo, unsigned id) {
   TQ_TRACE_SCOPE("tqqui::CModelBasicTree::onAppendEnd");
   TQ_BUG_IF(!CBasicTreeItem::IsValid(idTo), "To is invalid");
   TQ_BUG_IF(!CBasicTreeItem::IsValid( id), "Item is invalid");
-  if (!m_bUpdate) return;
-  m_bUpdate = false;
-  m_pending = Pending::kNONE;
-  endInsertRows();
+  m_EndAnnouncement();
 }
 
 void CModelBasicTree::onRemoveBegin(unsigned idFrom, unsigned id) {
@@ -218,14 +215,20 @@ void CModelBasicTree::onRemoveEnd(unsigned idFrom, unsigned id) {
   TQ_TRACE_SCOPE("tqqui::CModelBasicTree::onRemoveEnd");
   TQ_BUG_IF(!CBasicTreeItem::IsValid(idFrom), "From is invalid");
   TQ_BUG_IF(!CBasicTreeItem::IsValid( id), "Item is invalid");
+  m_EndAnnouncement();
+}
+
+void CModelBasicTree::m_EndAnnouncement() {
   if (!m_bUpdate) return;
   const Pending pending = m_pending;
   m_bUpdate = false;
   m_pending = Pending::kNONE;
   if (Pending::kRESET == pending) {
     endResetModel();
-  } else {
+  } else if (Pending::kREMOVE == pending) {
     endRemoveRows();
+  } else {
+    endInsertRows();
   }
 }
 

@@ -18,14 +18,25 @@ namespace tqqui {
 namespace {
 char gNfyBuffer[128];
 const char* const kTITLES[] = {"ID", "Name", "Parent", "NC", "Path", "RootID"};
-const detail::SRegistryEvents kEVENTS = {
-    CCSBasicTreeItemRegistry::kEV_ITEM_ADDED, CCSBasicTreeItemRegistry::kEV_ITEM_REMOVED,
-    "nfy.unsubscribe( CCSBasicTreeItemRegistry::kEV_ITEM_ADDED , NfyID(this))",
-    "nfy.unsubscribe( CCSBasicTreeItemRegistry::kEV_ITEM_REMOVED, NfyID(this))"};
 
 CCSBasicTreeItemRegistry& Registry() {
   return tqcore::CCoreServiceManager::GetInstance().service<CCSBasicTreeItemRegistry>();
 }
+
+const detail::SRegistryTable kTABLE = {
+    CCSBasicTreeItemRegistry::kEV_ITEM_ADDED,
+    CCSBasicTreeItemRegistry::kEV_ITEM_REMOVED,
+    "nfy.unsubscribe( CCSBasicTreeItemRegistry::kEV_ITEM_ADDED , NfyID(this))",
+    "nfy.unsubscribe( CCSBasicTreeItemRegistry::kEV_ITEM_REMOVED, NfyID(this))",
+    [] { return Registry().count(); },
+    [](const std::function<void(unsigned)>& fn) { Registry().enumerateItems(fn); },
+    kTITLES,
+    static_cast<int>(std::size(kTITLES)),
+    ___cm,
+    "tqqui::CModelRegistryBTItem::CModelRegistryBTItem",
+    "tqqui::CModelRegistryBTItem::~CModelRegistryBTItem",
+    "tqqui::CModelRegistryBTItem::m_UpdateCache",
+    gNfyBuffer};
 
 // Whether a node handler is bound to the path in the session (none without a session).
 bool HasNodeHandler(const QString& path) {
@@ -37,38 +48,17 @@ bool HasNodeHandler(const QString& path) {
 struct CModelRegistryBTItem::Impl {};
 
 CModelRegistryBTItem::CModelRegistryBTItem(ItemMode mode, QObject* parent)
-    : QAbstractTableModel(parent), m_pImpl(new (std::nothrow) Impl), m_mode(mode) {
+    : CModelRegistryTable(kTABLE, parent), m_pImpl(new (std::nothrow) Impl), m_mode(mode) {
   TQ_TRACE_SCOPE("tqqui::CModelRegistryBTItem::CModelRegistryBTItem");
   TQ_BUG_IF(nullptr == m_pImpl, "Could not allocate IMPL");
-  detail::SubscribeRegistry(kEVENTS, detail::NfyID(gNfyBuffer, this), [this] { m_UpdateCache(); });
-  m_UpdateCache();
 }
 
-CModelRegistryBTItem::~CModelRegistryBTItem() {
-  TQ_TRACE_SCOPE("tqqui::CModelRegistryBTItem::~CModelRegistryBTItem");
-  detail::UnsubscribeRegistry(kEVENTS, detail::NfyID(gNfyBuffer, this), ___ct);
-  delete m_pImpl;
-}
-
-void CModelRegistryBTItem::m_UpdateCache() {
-  TQ_TRACE_SCOPE("tqqui::CModelRegistryBTItem::m_UpdateCache");
-  beginResetModel();
-  detail::RefillCache(m_cache, Registry());
-  endResetModel();
-}
-
-int CModelRegistryBTItem::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(Registry().count());
-}
-
-int CModelRegistryBTItem::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(std::size(kTITLES));
-}
+CModelRegistryBTItem::~CModelRegistryBTItem() { delete m_pImpl; }
 
 QVariant CModelRegistryBTItem::data(const QModelIndex& index, int role) const {
   TQ_TRACE_SCOPE("tqqui::CModelRegistryBTItem::data");
-  if (!index.isValid() || index.row() >= static_cast<int>(m_cache.size())) return QVariant();
-  const unsigned id = m_cache[index.row()];
+  if (!index.isValid() || index.row() >= static_cast<int>(cache().size())) return QVariant();
+  const unsigned id = cache()[index.row()];
   auto& registry = Registry();
   if (!registry.contains(id)) return QVariant();
   CBasicTreeItem& item = registry.itemByID(id);
@@ -90,15 +80,6 @@ QVariant CModelRegistryBTItem::data(const QModelIndex& index, int role) const {
     case 5: return item.rootItem();
     default: return QString("UNEXPECTED");
   }
-}
-
-QVariant CModelRegistryBTItem::headerData(int section, Qt::Orientation orientation, int role) const {
-  return detail::ColumnTitle(kTITLES, section, orientation, role);
-}
-
-Qt::ItemFlags CModelRegistryBTItem::flags(const QModelIndex& index) const {
-  if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 
 }  // namespace tqqui

@@ -20,15 +20,26 @@ namespace tqqui {
 namespace {
 char gNfyBuffer[128];
 const char* const kTITLES[] = {"ID", "Name", "Type", "Status", "TS", "L", "S", "V", "D",
-                                   "MainPath", "CoC", "ClC", "LiC", "Orphaned"};
-const detail::SRegistryEvents kEVENTS = {
-    CCSSessionItemRegistry::kEV_ITEM_ADDED, CCSSessionItemRegistry::kEV_ITEM_REMOVED,
-    "nfy.unsubscribe( CCSSessionItemRegistry::kEV_ITEM_ADDED , NfyID(this))",
-    "nfy.unsubscribe( CCSSessionItemRegistry::kEV_ITEM_REMOVED, NfyID(this))"};
+                               "MainPath", "CoC", "ClC", "LiC", "Orphaned"};
 
 CCSSessionItemRegistry& Registry() {
   return tqcore::CCoreServiceManager::GetInstance().service<CCSSessionItemRegistry>();
 }
+
+const detail::SRegistryTable kTABLE = {
+    CCSSessionItemRegistry::kEV_ITEM_ADDED,
+    CCSSessionItemRegistry::kEV_ITEM_REMOVED,
+    "nfy.unsubscribe( CCSSessionItemRegistry::kEV_ITEM_ADDED , NfyID(this))",
+    "nfy.unsubscribe( CCSSessionItemRegistry::kEV_ITEM_REMOVED, NfyID(this))",
+    [] { return Registry().count(); },
+    [](const std::function<void(unsigned)>& fn) { Registry().enumerateItems(fn); },
+    kTITLES,
+    static_cast<int>(std::size(kTITLES)),
+    ___cm,
+    "tqqui::CModelRegistrySessionItem::CModelRegistrySessionItem",
+    "tqqui::CModelRegistrySessionItem::~CModelRegistrySessionItem",
+    "tqqui::CModelRegistrySessionItem::m_UpdateCache",
+    gNfyBuffer};
 
 QString YesNo(bool value) { return value ? QString("Y") : QString("N"); }
 }  // namespace
@@ -39,25 +50,12 @@ struct CModelRegistrySessionItem::Impl {
 };
 
 CModelRegistrySessionItem::CModelRegistrySessionItem(ItemMode mode, QObject* parent)
-    : QAbstractTableModel(parent), m_pImpl(new (std::nothrow) Impl), m_mode(mode) {
+    : CModelRegistryTable(kTABLE, parent), m_pImpl(new (std::nothrow) Impl), m_mode(mode) {
   TQ_TRACE_SCOPE("tqqui::CModelRegistrySessionItem::CModelRegistrySessionItem");
   TQ_BUG_IF(nullptr == m_pImpl, "Could not allocate IMPL");
-  detail::SubscribeRegistry(kEVENTS, detail::NfyID(gNfyBuffer, this), [this] { m_UpdateCache(); });
-  m_UpdateCache();
 }
 
-CModelRegistrySessionItem::~CModelRegistrySessionItem() {
-  TQ_TRACE_SCOPE("tqqui::CModelRegistrySessionItem::~CModelRegistrySessionItem");
-  detail::UnsubscribeRegistry(kEVENTS, detail::NfyID(gNfyBuffer, this), ___ct);
-  delete m_pImpl;
-}
-
-void CModelRegistrySessionItem::m_UpdateCache() {
-  TQ_TRACE_SCOPE("tqqui::CModelRegistrySessionItem::m_UpdateCache");
-  beginResetModel();
-  detail::RefillCache(m_cache, Registry());
-  endResetModel();
-}
+CModelRegistrySessionItem::~CModelRegistrySessionItem() { delete m_pImpl; }
 
 void CModelRegistrySessionItem::detectOrphaned() {
   TQ_TRACE_SCOPE("tqqui::CModelRegistrySessionItem::detectOrphaned");
@@ -65,25 +63,17 @@ void CModelRegistrySessionItem::detectOrphaned() {
   beginResetModel();
   m_pImpl->orphans.clear();
   auto& session = tqcore::CCoreServiceManager::GetInstance().service<CCSSession>();
-  for (unsigned id : m_cache) {
+  for (unsigned id : cache()) {
     if (session.pathsForSessionItemID(id).isEmpty()) m_pImpl->orphans.emplace(id, CSessionItemRef(id));
   }
   endResetModel();
 }
 
-int CModelRegistrySessionItem::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(Registry().count());
-}
-
-int CModelRegistrySessionItem::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : static_cast<int>(std::size(kTITLES));
-}
-
 QVariant CModelRegistrySessionItem::data(const QModelIndex& index, int role) const {
   TQ_TRACE_SCOPE("tqqui::CModelRegistrySessionItem::data");
   TQ_SERVICE_NEED_IMPL(QVariant());
-  if (!index.isValid() || index.row() >= static_cast<int>(m_cache.size())) return QVariant();
-  const unsigned id = m_cache[index.row()];
+  if (!index.isValid() || index.row() >= static_cast<int>(cache().size())) return QVariant();
+  const unsigned id = cache()[index.row()];
   auto& registry = Registry();
   if (!registry.contains(id)) return QVariant();
   CSessionItem& item = registry.itemByID(id);
@@ -120,15 +110,6 @@ QVariant CModelRegistrySessionItem::data(const QModelIndex& index, int role) con
     case 13: return orphaned ? QString("Y") : QString("?");
     default: return QString("UNEXPECTED");
   }
-}
-
-QVariant CModelRegistrySessionItem::headerData(int section, Qt::Orientation orientation, int role) const {
-  return detail::ColumnTitle(kTITLES, section, orientation, role);
-}
-
-Qt::ItemFlags CModelRegistrySessionItem::flags(const QModelIndex& index) const {
-  if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 
 }  // namespace tqqui

@@ -6,10 +6,12 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <new>
 
 #include "core_abort.h"
 #include "core_error.h"
 #include "core_expected.h"
+#include "core_service.h"
 #include "core_trace.h"
 
 namespace tqqui::detail {
@@ -49,3 +51,22 @@ struct CNamedTable {
 };
 
 }  // namespace tqqui::detail
+
+// The members both registries define alike: construction, destruction, count and enumerate.
+#define TQQUI_NAMED_REGISTRY_COMMON(Class, Entry)                                 \
+  struct Class::Impl : detail::CNamedTable<Entry> {};                             \
+  Class::Class() : m_pImpl(new (std::nothrow) Impl) {                             \
+    TQ_TRACE_SCOPE("tqqui::" #Class "::" #Class);                                 \
+    TQ_BUG_IF(nullptr == m_pImpl, "Could not allocate IMPL");                     \
+  }                                                                               \
+  Class::~Class() { delete m_pImpl; }                                             \
+  uint64_t Class::count() const {                                                 \
+    TQ_TRACE_SCOPE("tqqui::" #Class "::count");                                   \
+    TQ_SERVICE_NEED_IMPL(0);                                                      \
+    return m_pImpl->entries.size();                                               \
+  }                                                                               \
+  void Class::enumerate(const std::function<void(Entry&)>& fn) {                  \
+    TQ_TRACE_SCOPE("tqqui::" #Class "::enumerate");                               \
+    TQ_SERVICE_NEED_IMPL();                                                       \
+    m_pImpl->enumerate(fn, ___ct);                                                \
+  }

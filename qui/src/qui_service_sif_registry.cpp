@@ -12,14 +12,7 @@ TQQUI_TRACE_MODULE(ServiceSifRegistry);
 
 namespace tqqui {
 
-struct CCSSIFRegistry::Impl : detail::CNamedTable<CSessionItemFeature> {};
-
-CCSSIFRegistry::CCSSIFRegistry() : m_pImpl(new (std::nothrow) Impl) {
-  TQ_TRACE_SCOPE("tqqui::CCSSIFRegistry::CCSSIFRegistry");
-  TQ_BUG_IF(nullptr == m_pImpl, "Could not allocate IMPL");
-}
-
-CCSSIFRegistry::~CCSSIFRegistry() { delete m_pImpl; }
+TQQUI_NAMED_REGISTRY_COMMON(CCSSIFRegistry, CSessionItemFeature)
 
 tqcore::CExpected<bool, tqcore::CError> CCSSIFRegistry::registerSIF(CSessionItemFeature& feature) {
   TQ_TRACE_SCOPE("tqqui::CCSSIFRegistry::registerSIF");
@@ -37,18 +30,6 @@ CSessionItemFeature* CCSSIFRegistry::sif(const QString& type) {
   TQ_TRACE_SCOPE("tqqui::CCSSIFRegistry::sif");
   TQ_SERVICE_NEED_IMPL(nullptr);
   return m_pImpl->find(type);
-}
-
-uint64_t CCSSIFRegistry::count() const {
-  TQ_TRACE_SCOPE("tqqui::CCSSIFRegistry::count");
-  TQ_SERVICE_NEED_IMPL(0);
-  return m_pImpl->entries.size();
-}
-
-void CCSSIFRegistry::enumerate(const std::function<void(CSessionItemFeature&)>& fn) {
-  TQ_TRACE_SCOPE("tqqui::CCSSIFRegistry::enumerate");
-  TQ_SERVICE_NEED_IMPL();
-  m_pImpl->enumerate(fn, ___ct);
 }
 
 }  // namespace tqqui

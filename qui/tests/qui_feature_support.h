@@ -29,23 +29,18 @@ class CFeatureStub : public Interface {
 
 inline int gFeaturesMade = 0;
 
-class CFakeCSV : public CFeatureStub<tqqui::CSIFExportCSV> {
+// An exporter that writes nothing; create() counts the copies made.
+template <typename Interface>
+class CFakeExporter : public CFeatureStub<Interface> {
  public:
   tqqui::CSessionItemFeature* create(const tqcore::CProperties&) override {
     ++gFeaturesMade;
-    return new CFakeCSV;
+    return new CFakeExporter;
   }
   tqcore::CExpected<bool> exportFile(const QString&, const QList<tqqui::CSessionItemRef>&) override { return true; }
 };
-
-class CFakeTXT : public CFeatureStub<tqqui::CSIFExportTXT> {
- public:
-  tqqui::CSessionItemFeature* create(const tqcore::CProperties&) override {
-    ++gFeaturesMade;
-    return new CFakeTXT;
-  }
-  tqcore::CExpected<bool> exportFile(const QString&, const QList<tqqui::CSessionItemRef>&) override { return true; }
-};
+using CFakeCSV = CFakeExporter<tqqui::CSIFExportCSV>;
+using CFakeTXT = CFakeExporter<tqqui::CSIFExportTXT>;
 
 class CBaseConverter : public CFeatureStub<tqqui::CSIFCoordinateConverter> {
  public:
