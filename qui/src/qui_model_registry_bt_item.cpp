@@ -1,5 +1,6 @@
 // The table model of the tree-item registry.
 #include <QColor>
+#include <iterator>
 #include <new>
 
 #include "core_abort.h"

@@ -1,6 +1,7 @@
 // The table model of the session-item registry, with its orphan table.
 #include <QColor>
 #include <map>
+#include <iterator>
 #include <new>
 
 #include "core_abort.h"

@@ -8,7 +8,6 @@
 #include "qui_modules.h"
 #include "qui_service_sifp_registry.h"
 #include "qui_session_item_feature.h"
-#include "qui_session_item_observers.h"
 
 TQQUI_TRACE_MODULE(SessionItemFeatures);
 
