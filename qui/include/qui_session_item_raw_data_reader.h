@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "acc_hd_loader_ref.h"
 #include "core_buffer.h"
 #include "core_expected.h"
 #include "core_properties.h"
@@ -41,6 +42,8 @@ class TQQUI_API CSessionItemRawDataReader {
   virtual const tqcore::CBuffer& buffer() = 0;
   virtual QString rawDataTypeTag() = 0;
 
+  // The tag of an attribute: its rank, its element count and its first rank extents.
+  static QString AttributeInfoToRawDataTypeTag(const tqacc::CHDLoaderRef::AttributeInfo& info);
   // Errors: "Invalid tag string" (empty tag), "Invalid number of elements" (count 0 or missing),
   // "Too many dimensions" (more than kMAX_DIMENSIONS extents). A part that is not a number
   // reads as 0; the rank is not checked against the number of extents.

@@ -2,7 +2,9 @@
 #include "qui_session_item_raw_data_reader.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 
 #include "core_abort.h"
@@ -34,6 +36,15 @@ CSessionItemFeature& CSessionItemRawDataReader::feature() const {
     std::abort();
   }
   return m_pImpl->feature;
+}
+
+QString CSessionItemRawDataReader::AttributeInfoToRawDataTypeTag(const tqacc::CHDLoaderRef::AttributeInfo& info) {
+  TQ_TRACE_SCOPE("tqqui::CSessionItemRawDataReader::AttributeInfoToRawDataTypeTag");
+  QStringList parts{QString::number(info.szRank), QString::number(info.szCount)};
+  // The info holds 64 extents: a larger rank writes those it has.
+  const uint64_t extents = std::min<uint64_t>(info.szRank, std::size(info.szDims));
+  for (uint64_t i = 0; i < extents; ++i) parts.append(QString::number(info.szDims[i]));
+  return parts.join(QLatin1Char('x'));
 }
 
 tqcore::CExpected<CSessionItemRawDataReader::NodeInfo> CSessionItemRawDataReader::RawDataTypeTagToNodeInfo(

@@ -123,4 +123,49 @@ TEST(RawDataTypeTag, Parsing) {
   }
 }
 
+TEST(RawDataTypeTag, AttributeInfoRoundTrips) {
+  struct SCase {
+    uint64_t rank;
+    uint64_t count;
+    std::vector<uint64_t> dims;
+    const char* tag;
+  };
+  const std::vector<SCase> cases = {
+      {2, 12, {3, 4}, "2x12x3x4"},
+      {0, 1, {}, "0x1"},
+      {1, 18446744073709551615ull, {18446744073709551615ull}, "1x18446744073709551615x18446744073709551615"},
+      {3, 24, {2, 3, 4}, "3x24x2x3x4"},
+  };
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(c.tag);
+    tqacc::CHDLoaderRef::AttributeInfo info;
+    info.szRank = c.rank;
+    info.szCount = c.count;
+    info.szSizeInBytes = 8 * c.count;
+    info.szItemSize = 8;
+    for (size_t i = 0; i < c.dims.size(); ++i) info.szDims[i] = c.dims[i];
+    // Extents past the rank are not written.
+    info.szDims[c.dims.size()] = 99;
+    const QString tag = CSessionItemRawDataReader::AttributeInfoToRawDataTypeTag(info);
+    EXPECT_EQ(QString(c.tag), tag);
+    auto parsed = CSessionItemRawDataReader::RawDataTypeTagToNodeInfo(tag);
+    ASSERT_FALSE(parsed.isError()) << parsed.error().message();
+    EXPECT_EQ(c.rank, parsed.get().rank);
+    EXPECT_EQ(c.count, parsed.get().count);
+    for (size_t i = 0; i < c.dims.size(); ++i) EXPECT_EQ(c.dims[i], parsed.get().dims[i]);
+  }
+  // Rank 64 writes all extents and reads back; the info has no room for more.
+  tqacc::CHDLoaderRef::AttributeInfo wide;
+  wide.szRank = 64;
+  wide.szCount = 1;
+  for (uint64_t& d : wide.szDims) d = 1;
+  auto parsed = CSessionItemRawDataReader::RawDataTypeTagToNodeInfo(CSessionItemRawDataReader::AttributeInfoToRawDataTypeTag(wide));
+  ASSERT_FALSE(parsed.isError());
+  EXPECT_EQ(64u, parsed.get().rank);
+  EXPECT_EQ(1u, parsed.get().dims[63]);
+  // A rank past the info's 64 extents writes the 64 it holds, never more.
+  wide.szRank = 70;
+  EXPECT_EQ(66, CSessionItemRawDataReader::AttributeInfoToRawDataTypeTag(wide).split('x').size());
+}
+
 }  // namespace
