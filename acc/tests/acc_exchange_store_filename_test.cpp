@@ -88,7 +88,7 @@ TEST_F(FilenameHandOver, BadKeyTextsGiveTheEmptyTextAndOneLine) {
   ASSERT_FALSE(key.empty());
   // Another item of the same region, never created.
   const uint64_t missing = (std::stoull(key) & 0xFFFFFFFF00000000ull) | 0x1234u;
-  for (const std::string text : {std::string("abc"), std::string(), std::to_string(missing)}) {
+  for (const std::string& text : {std::string("abc"), std::string(), std::to_string(missing)}) {
     SCOPED_TRACE(text);
     tqacctest::CConsoleCapture console;
     EXPECT_EQ("", TqPrivExchangeStoreGetFilename(text.c_str()));
