@@ -338,6 +338,17 @@ tqcore::CExpected<bool> CCSAlgorithmController::Impl::enqueue(const SRequest& re
   return true;
 }
 
+namespace {
+// A request of the type with its texts (a null text is the empty one).
+SRequest MakeRequest(uint8_t type, const char* name = nullptr, const char* tag = nullptr) {
+  SRequest request;
+  request.u8Type = type;
+  request.strDataName = nullptr == name ? std::string() : std::string(name);
+  request.strTag = nullptr == tag ? std::string() : std::string(tag);
+  return request;
+}
+}  // namespace
+
 #define TQ_AC_MASTER_ONLY(result)                                   \
   do {                                                              \
     if (MASTER != m_pImpl->m_eMode) return TQ_ERROR("Not allowed"); \
@@ -347,8 +358,7 @@ tqcore::CExpected<bool> CCSAlgorithmController::requestAnalyzerList(const ListCa
   TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::requestAnalyzerList");
   TQACC_NEEDS_IMPL(false);
   TQ_AC_MASTER_ONLY(false);
-  SRequest request;
-  request.u8Type = 1;
+  SRequest request = MakeRequest(1);
   request.m_fnAlgoList = callback;
   return m_pImpl->enqueue(request);
 }
@@ -357,8 +367,7 @@ tqcore::CExpected<bool> CCSAlgorithmController::requestAlgorithmList(const ListC
   TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::requestAlgorithmList");
   TQACC_NEEDS_IMPL(false);
   TQ_AC_MASTER_ONLY(false);
-  SRequest request;
-  request.u8Type = 3;
+  SRequest request = MakeRequest(3);
   request.m_fnAlgoList = callback;
   return m_pImpl->enqueue(request);
 }
@@ -368,8 +377,7 @@ tqcore::CExpected<bool> CCSAlgorithmController::requestAnalyzerRun(const tqcore:
   TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::requestAnalyzerRun");
   TQACC_NEEDS_IMPL(false);
   TQ_AC_MASTER_ONLY(false);
-  SRequest request;
-  request.u8Type = 2;
+  SRequest request = MakeRequest(2);
   request.strDataName = tqcore::PGet<std::string>(properties, "analyzer", std::string());
   if (request.strDataName.empty()) return TQ_ERROR("Missing analyzer name");
   request.m_fnRequirements = callback;
@@ -381,9 +389,7 @@ tqcore::CExpected<bool> CCSAlgorithmController::requestRequirementsFor(const cha
   TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::requestRequirementsFor");
   TQACC_NEEDS_IMPL(false);
   TQ_AC_MASTER_ONLY(false);
-  SRequest request;
-  request.u8Type = 4;
-  request.strDataName = nullptr == algorithm ? std::string() : algorithm;
+  SRequest request = MakeRequest(4, algorithm);
   request.m_fnRequirements = callback;
   return m_pImpl->enqueue(request);
 }
@@ -393,10 +399,7 @@ tqcore::CExpected<bool> CCSAlgorithmController::requestCreate(const char* algori
   TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::requestCreate");
   TQACC_NEEDS_IMPL(false);
   TQ_AC_MASTER_ONLY(false);
-  SRequest request;
-  request.u8Type = 5;
-  request.strDataName = nullptr == algorithm ? std::string() : algorithm;
-  request.strTag = nullptr == tag ? std::string() : tag;
+  SRequest request = MakeRequest(5, algorithm, tag);
   request.m_fnAlgoCreate = callback;
   return m_pImpl->enqueue(request);
 }
@@ -414,10 +417,7 @@ tqcore::CExpected<uint64_t> CCSAlgorithmController::requestDataLoad(const char* 
     return 0;
   }
   TQ_AC_MASTER_ONLY(0);
-  SRequest request;
-  request.u8Type = 6;
-  request.strDataName = pStrFN;
-  request.strTag = pStrTag;
+  SRequest request = MakeRequest(6, pStrFN, pStrTag);
   request.m_fnDataLoad = callback;
   tqcore::CExpected<bool> queued = m_pImpl->enqueue(request);
   if (queued.isError()) return queued.error();
@@ -443,10 +443,7 @@ tqcore::CExpected<uint64_t> CCSAlgorithmController::requestExecute(const char* p
     if (loaded.isError()) return loaded.error();
     return 0;
   }
-  SRequest request;
-  request.u8Type = 0 == std::strcmp(pStrTag, "@PRIVATE") ? 12 : 7;
-  request.strDataName = pStrCmdList;
-  request.strTag = pStrTag;
+  SRequest request = MakeRequest(0 == std::strcmp(pStrTag, "@PRIVATE") ? 12 : 7, pStrCmdList, pStrTag);
   request.m_fnExecute = callback;
   tqcore::CExpected<bool> queued = m_pImpl->enqueue(request);
   if (queued.isError()) return queued.error();
@@ -478,8 +475,7 @@ tqcore::CExpected<bool> CCSAlgorithmController::requestValidateFor(uint64_t id, 
   WriteRecord(___ct, "ac", tqcore::TqF(dataName, sizeof(dataName), "ac_algo_%x", static_cast<unsigned>(id & 0xFFFFFFFFu)),
               record, "exs.propertiesWrite(dh, proAlgo)");
 
-  SRequest request;
-  request.u8Type = 8;
+  SRequest request = MakeRequest(8);
   request.u64AlgoID = id;
   request.m_fnValidateFor = callback;
   return m_pImpl->enqueue(request);
@@ -497,8 +493,7 @@ tqcore::CExpected<bool> CCSAlgorithmController::requestRunFor(const std::vector<
     if (tqcore::PGet<std::string>(found->second.properties, "algorithm", std::string()).empty())
       return TQ_ERROR("Algorithm name is empty");
     if (0 == id) return TQ_ERROR("Invalid algorithm ID");
-    SRequest request;
-    request.u8Type = 9;
+    SRequest request = MakeRequest(9);
     request.u64AlgoID = id;
     request.m_fnRunFor = callback;
     tqcore::CExpected<bool> queued = m_pImpl->enqueue(request);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "acc_image2d_support.h"
-#include "acc_service_algorithm_controller.h"
+#include "acc_service_algorithm_controller_support.h"
 #include "core_service_exchange_store.h"
 #include "core_service_globals.h"
 #include "core_service_manager.h"
@@ -18,20 +18,9 @@ using tqacc::TqPrivExchangeStoreGetFilename;
 using tqacc::TqPrivExchangeStoreSetFilename;
 using tqcore::CCSExchangeStore;
 
-// A store of the test's own, on a fresh working folder, registered for the test's duration.
-class FilenameHandOver : public ::testing::Test {
+// The controller tests' store of the test's own (the controller is not used here).
+class FilenameHandOver : public tqacctest::ControllerTest {
  protected:
-  void SetUp() override {
-    m_work = tqtest::TempDir() + "/work";
-    std::filesystem::create_directories(m_work);
-    auto& manager = tqcore::CCoreServiceManager::GetInstance();
-    manager.service<tqcore::CCSGlobals>().set<std::string>("working_dir", m_work);
-    m_store = std::make_unique<CCSExchangeStore>();
-    ASSERT_TRUE(manager.registerService(*m_store).get());
-  }
-  void TearDown() override {
-    EXPECT_TRUE(tqcore::CCoreServiceManager::GetInstance().unregisterService(CCSExchangeStore::Type()).get());
-  }
   // The item's name and its region's name behind a key text.
   std::pair<std::string, std::string> names(const std::string& keyText) {
     const auto handles = m_store->resolveUniqueKey(std::stoull(keyText));
@@ -39,9 +28,6 @@ class FilenameHandOver : public ::testing::Test {
     const char* region = m_store->regionName(handles.first);
     return {data ? data : "", region ? region : ""};
   }
-
-  std::string m_work;
-  std::unique_ptr<CCSExchangeStore> m_store;
 };
 
 TEST_F(FilenameHandOver, StoresUnderTheTagsRegionAndReadsBack) {
