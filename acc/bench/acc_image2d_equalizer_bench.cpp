@@ -126,6 +126,23 @@ void Equalize(benchmark::State& state, CImage2DEqualizer::Method method) {
 void BM_EqualizerLookup(benchmark::State& state) { Equalize(state, CImage2DEqualizer::kSTRETCH_LOOKUP); }
 void BM_EqualizerMinMax(benchmark::State& state) { Equalize(state, CImage2DEqualizer::kSTRETCH_MINMAX); }
 
+// The analysis round trip alone, to tell the equalizer's own walk from it.
+void BM_HistogramRoundTrip(benchmark::State& state) {
+  if (!Prepare()) {
+    state.SkipWithError("no stand-in analyzer");
+    return;
+  }
+  CImage2D input = MakeRGB();
+  CImage2DHistogram histogram;
+  for (auto _ : state) {
+    std::vector<tqcore::CHeapBuffer> tables;
+    auto r = histogram(input, tables, tqcore::CProperties());
+    if (r.isError()) state.SkipWithError(r.error().message());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPixels));
+}
+
 void BM_PlainLookupLoop(benchmark::State& state) {
   std::vector<uint8_t> src(3 * kPixels), dst(3 * kPixels);
   for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<uint8_t>(i * 7);
@@ -144,4 +161,5 @@ void BM_PlainLookupLoop(benchmark::State& state) {
 
 BENCHMARK(BM_EqualizerLookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EqualizerMinMax)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistogramRoundTrip)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLookupLoop)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "acc_image2d_creator.h"
@@ -30,25 +31,14 @@ namespace {
 constexpr size_t kLEVELS = 256;
 const char* const kCHANNELS[3] = {"R", "G", "B"};
 
-// The byte that carries each of R, G, B in a pixel of P.
+// The byte that carries channel c (0 = R, 1 = G, 2 = B) in a pixel of P: RGB24 and RGBA in
+// order from byte 0, BGR24 reversed from byte 2, ABGR reversed from byte 3 (alpha at 0).
 template <typename P>
-struct SChannelBytes;
-template <>
-struct SChannelBytes<SPixelRGB24> {
-  static constexpr size_t kAt[3] = {0, 1, 2};
-};
-template <>
-struct SChannelBytes<SPixelBGR24> {
-  static constexpr size_t kAt[3] = {2, 1, 0};
-};
-template <>
-struct SChannelBytes<SPixelRGBA> {
-  static constexpr size_t kAt[3] = {0, 1, 2};
-};
-template <>
-struct SChannelBytes<SPixelABGR> {
-  static constexpr size_t kAt[3] = {3, 2, 1};
-};
+constexpr size_t ChannelByte(size_t c) {
+  if constexpr (std::is_same_v<P, SPixelBGR24>) return 2 - c;
+  else if constexpr (std::is_same_v<P, SPixelABGR>) return 3 - c;
+  else return c;
+}
 
 using Tables = std::map<std::string, std::vector<float>>;
 using Bounds = std::map<std::string, float>;
@@ -119,7 +109,7 @@ struct I2DEqualizerHelper {
       }
       const unsigned char* src = reinterpret_cast<const unsigned char*>(in.get());
       unsigned char* dst = reinterpret_cast<unsigned char*>(out.get());
-      constexpr size_t r = SChannelBytes<P>::kAt[0], g = SChannelBytes<P>::kAt[1], b = SChannelBytes<P>::kAt[2];
+      constexpr size_t r = ChannelByte<P>(0), g = ChannelByte<P>(1), b = ChannelByte<P>(2);
       for (uint64_t x = 0; x < width; ++x, src += sizeof(P), dst += sizeof(P)) {
         dst[r] = lookup[0][src[r]];
         dst[g] = lookup[1][src[g]];

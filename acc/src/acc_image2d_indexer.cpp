@@ -167,7 +167,8 @@ tqcore::CExpected<bool> CImage2DIndexer::build(const CImage2D& image, const std:
       [&](CImage2D&, uint64_t y) {
         tqcore::CExpected<const SPixelF32*> row = reader.scanlineAt(0, y);
         if (row.isError()) {
-          if (rowError.isNIL()) rowError = row.error();
+          const tqcore::CError error = row.error();
+          if (rowError.isNIL()) rowError = error;
           return false;
         }
         const SPixelF32* p = row.get();

@@ -154,6 +154,21 @@ TEST(AccImage2DIndexer, BuildErrorsAndRebuilds) {
   EXPECT_EQ("1,0;", Query(indexer, 6.0f));
 }
 
+TEST(AccImage2DIndexer, OversizedImagesAndUnreadableRowsFailTheBuild) {
+  const std::string dir = tqtest::TempDir();
+  CImage2DIndexer indexer;
+  // Handlers on a missing file: described, but no row can be read.
+  for (uint32_t side : {65536u, 4u}) {
+    auto* pHandler = new tqacctest::CTestMapHandler();
+    pHandler->setupOn((dir + "/none.raw").c_str(), CImage2D::ValidateImageInfo(tqacctest::InfoOf(side, side, tqacc::REAL32)), 0);
+    tqacctest::CTestImage image(pHandler);
+    EXPECT_EQ(65536u == side ? "Too many pixels to index" : "Not active",
+              ErrorOf(indexer.build(image, dir + "/big" + std::to_string(side))));
+  }
+  EXPECT_FALSE(std::ifstream(dir + "/big65536-hashed.dat").good());  // refused before any file
+  EXPECT_EQ("Not found", Query(indexer, 0.0f));
+}
+
 TEST(AccImage2DIndexer, UnnamedIndexesGetProcessUniqueNames) {
   char cwd[4096];
   ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
