@@ -1,5 +1,5 @@
-// The 8-bit stretch: statistics through the "STATS" and "STDDEV" analyzers, then the
-// conversion on the calling thread or tile by tile on the analysis workers.
+// The 8-bit stretch tile by tile on the analysis workers, and the statistics (the "STATS" and
+// "STDDEV" analyzers) that both variants stretch with.
 #include "acc_image2d_painter_easy_parallel.h"
 
 #include <algorithm>
@@ -14,7 +14,8 @@
 #include "acc_image2d_async_result.h"
 #include "acc_image2d_model.h"
 #include "acc_image2d_operation_manager.h"
-#include "acc_image2d_painter_easy.h"
+#include "acc_image2d_painter_easy_stretch.h"
+#include "acc_image2d_pixel_accessors.h"
 #include "acc_image2d_utility.h"
 #include "acc_pixel2uint8.h"
 #include "acc_service_image2d_analyzer_registry.h"
@@ -68,56 +69,6 @@ tqcore::CExpected<bool> WaitFor(CI2DOperationManager& manager, const int& pendin
 // The first property set of an analysis result (an empty set when there is none).
 tqcore::CProperties FirstSet(const CImage2DAsyncResult& result) {
   return 0 == result.propertiesCount() ? tqcore::CProperties() : result.propertiesAt(0);
-}
-
-// "STATS" over the image, then "STDDEV" over its tiles with those statistics as parameters;
-// the statistics with the "StdDev" of the second run.
-tqcore::CExpected<bool> GatherStatistics(const CImage2D& src, tqcore::CProperties& stats,
-                                         const tqcore::CCoreTrace& ___ct) {
-  stats = tqcore::CProperties();
-  // Declared before the manager, which hooks itself into the model, so that it ends last.
-  CImage2DModel model;
-  CI2DOperationManager manager("Default");
-  int pending = 1;
-  tqcore::CExpected<uint64_t> run = manager.forImage(src)
-                                        .scheduleAnalyzer("STATS", tqcore::CProperties(), 0)
-                                        .onCompletion([&](const CImage2DAsyncResult& result) {
-                                          if (0 == pending) return;
-                                          pending = 0;
-                                          stats = FirstSet(result);
-                                        })
-                                        .run();
-  if (run.isError()) return run.error();
-  tqcore::CExpected<bool> waited = WaitFor(manager, pending, "STATS", ___ct);
-  if (waited.isError()) return waited.error();
-
-  pending = 1;
-  tqcore::CExpected<bool> bound = model.setImage(src, 0, 0);
-  if (bound.isError()) return bound.error();
-  manager.setImageModel(&model);
-  tqcore::CProperties copy = stats;
-  run = manager.forAllTiles()
-            .scheduleAnalyzer("STDDEV", copy, 0)
-            .onCompletion([&](const CImage2DAsyncResult& result) {
-              if (0 == pending) return;
-              pending = 0;
-              copy = FirstSet(result);
-            })
-            .run();
-  if (run.isError()) return run.error();
-  waited = WaitFor(manager, pending, "STDDEV", ___ct);
-  if (waited.isError()) return waited.error();
-  const float deviation = tqcore::PGet<float>(copy, "StdDev", std::numeric_limits<float>::quiet_NaN());
-  (void)tqcore::PSet<float>(stats, "StdDev", deviation);
-  return true;
-}
-
-inline constexpr const char* kOnlyUint8Inputs =
-    "Only GRAY8, GRAY16, REAL32, REAL64, CPXF32, CPXF64 input real images allowed.";
-inline constexpr const char* kMustGray8 = "Destination images pixel type must be real GRAY8.";
-
-bool AcceptsUint8Input(PixelType t) {
-  return t == GRAY8 || t == GRAY16 || t == REAL32 || t == REAL64 || t == CPXF32 || t == CPXF64;
 }
 
 // The part of a tile at (x, y) of the given size that lies inside both the source and the
@@ -206,27 +157,50 @@ class CTemporaryAnalyzer {
 
 }  // namespace
 
-template <typename T>
-tqcore::CExpected<bool> realImg2uint8(CImage2D& dst, const CImage2D& src) {
-  TQ_TRACE_MODULE("acc_image2d_painter_easy");
-  TQ_TRACE_SCOPE("tqacc::realImg2uint8");
-  const CImage2D::Info& io = dst.info();
-  const CImage2D::Info& ii = src.info();
-  if (io.szWidthInPixel != ii.szWidthInPixel) return TQ_ERROR(detail::kWidthsDot);
-  if (io.szHeightInPixel != ii.szHeightInPixel) return TQ_ERROR(detail::kHeightsDot);
-  if (io.type != GRAY8) return TQ_ERROR(kMustGray8);
-  if (!AcceptsUint8Input(ii.type)) return TQ_ERROR(kOnlyUint8Inputs);
-  // A read-only destination is reported before any statistics are gathered.
-  CImage2DPixelWriter<SPixelGray8> writer(dst);
-  if (UNDEF == writer.pixelType()) return TQ_ERROR("Cannot write to read-only image");
-  tqcore::CProperties stats;
-  tqcore::CExpected<bool> gathered = GatherStatistics(src, stats, ___ct);
-  if (gathered.isError()) return gathered.error();
-  const SStretchStats window = SStretchStats::FromProperties(stats);
-  return detail::MapRows<T, SPixelGray8>(
-      src, dst, ii.szWidthInPixel, ii.szHeightInPixel,
-      [&window](const T& p) { return Pixel2uint8<SPixelGray8>(p, window); }, ___ct);
+namespace detail {
+// "STATS" over the image, then "STDDEV" over its tiles with those statistics as parameters;
+// the statistics with the "StdDev" of the second run.
+tqcore::CExpected<bool> GatherStretchStatistics(const CImage2D& src, tqcore::CProperties& stats,
+                                               const tqcore::CCoreTrace& ___ct) {
+  stats = tqcore::CProperties();
+  // Declared before the manager, which hooks itself into the model, so that it ends last.
+  CImage2DModel model;
+  CI2DOperationManager manager("Default");
+  int pending = 1;
+  tqcore::CExpected<uint64_t> run = manager.forImage(src)
+                                        .scheduleAnalyzer("STATS", tqcore::CProperties(), 0)
+                                        .onCompletion([&](const CImage2DAsyncResult& result) {
+                                          if (0 == pending) return;
+                                          pending = 0;
+                                          stats = FirstSet(result);
+                                        })
+                                        .run();
+  if (run.isError()) return run.error();
+  tqcore::CExpected<bool> waited = WaitFor(manager, pending, "STATS", ___ct);
+  if (waited.isError()) return waited.error();
+
+  pending = 1;
+  tqcore::CExpected<bool> bound = model.setImage(src, 0, 0);
+  if (bound.isError()) return bound.error();
+  manager.setImageModel(&model);
+  tqcore::CProperties copy = stats;
+  run = manager.forAllTiles()
+            .scheduleAnalyzer("STDDEV", copy, 0)
+            .onCompletion([&](const CImage2DAsyncResult& result) {
+              if (0 == pending) return;
+              pending = 0;
+              copy = FirstSet(result);
+            })
+            .run();
+  if (run.isError()) return run.error();
+  waited = WaitFor(manager, pending, "STDDEV", ___ct);
+  if (waited.isError()) return waited.error();
+  const float deviation = tqcore::PGet<float>(copy, "StdDev", std::numeric_limits<float>::quiet_NaN());
+  (void)tqcore::PSet<float>(stats, "StdDev", deviation);
+  return true;
 }
+
+}  // namespace detail
 
 template <typename T>
 tqcore::CExpected<bool> realImg2uint8Anal(CImage2D& dst, const CImage2D& src) {
@@ -234,9 +208,9 @@ tqcore::CExpected<bool> realImg2uint8Anal(CImage2D& dst, const CImage2D& src) {
   TQ_TRACE_SCOPE("tqacc::realImg2uint8Anal");
   CCSImage2DAnalyzerRegistry& registry =
       tqcore::CCoreServiceManager::GetInstance().service<CCSImage2DAnalyzerRegistry>();
-  if (dst.info().type != GRAY8) return TQ_ERROR(kMustGray8);
+  if (dst.info().type != GRAY8) return TQ_ERROR(detail::kMustGray8);
   tqcore::CProperties stats;
-  tqcore::CExpected<bool> gathered = GatherStatistics(src, stats, ___ct);
+  tqcore::CExpected<bool> gathered = detail::GatherStretchStatistics(src, stats, ___ct);
   if (gathered.isError()) return gathered.error();
 
   // The step owns what it reads, so a worker never outlives its data.
@@ -274,41 +248,15 @@ tqcore::CExpected<bool> realImg2uint8Anal(CImage2D& dst, const CImage2D& src) {
   return true;
 }
 
-#define TQACC_INSTANTIATE_UINT8(T) TQACC_UINT8_PAINTERS(, T)
-TQACC_UINT8_RECORDS(TQACC_INSTANTIATE_UINT8)
-#undef TQACC_INSTANTIATE_UINT8
+#define TQACC_INSTANTIATE_UINT8_ANAL(T) template TQACC_API tqcore::CExpected<bool> realImg2uint8Anal<T>(CImage2D&, const CImage2D&);
+TQACC_UINT8_RECORDS(TQACC_INSTANTIATE_UINT8_ANAL)
+#undef TQACC_INSTANTIATE_UINT8_ANAL
 
-namespace {
-// f(Tag<P>) for the source's record among the six, else "Unsupported pixel type".
-template <typename P>
-struct SRecordTag {
-  using type = P;
-};
-template <typename F>
-tqcore::CExpected<bool> ByUint8Record(PixelType type, F f, const tqcore::CCoreTrace& ___ct) {
-  switch (type) {
-    case GRAY8: return f(SRecordTag<SPixelGray8>());
-    case GRAY16: return f(SRecordTag<SPixelGray16>());
-    case REAL32: return f(SRecordTag<SPixelF32>());
-    case REAL64: return f(SRecordTag<SPixelF64>());
-    case CPXF32: return f(SRecordTag<SPixelComplexF32>());
-    case CPXF64: return f(SRecordTag<SPixelComplexF64>());
-    default: return TQ_ERROR("Unsupported pixel type");
-  }
-}
-}  // namespace
-
-tqcore::CExpected<bool> CImage2DUtility::ImgTouint8(CImage2D& dst, const CImage2D& src) {
-  TQ_TRACE_MODULE("acc_image2d_utility");
-  TQ_TRACE_SCOPE("tqacc::CImage2DUtility::ImgTouint8");
-  return ByUint8Record(
-      src.info().type, [&](auto tag) { return realImg2uint8<typename decltype(tag)::type>(dst, src); }, ___ct);
-}
 
 tqcore::CExpected<bool> CImage2DUtility::ImgTouint8Anal(CImage2D& dst, const CImage2D& src) {
   TQ_TRACE_MODULE("acc_image2d_utility");
   TQ_TRACE_SCOPE("tqacc::CImage2DUtility::ImgTouint8Anal");
-  return ByUint8Record(
+  return detail::ByUint8Record(
       src.info().type, [&](auto tag) { return realImg2uint8Anal<typename decltype(tag)::type>(dst, src); }, ___ct);
 }
 
