@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -43,15 +44,28 @@ uint64_t WaitLimitMs() {
   return (end == text.c_str() || *end != '\0') ? kUINT8_WAIT_LIMIT_DEFAULT_MS : uint64_t(value);
 }
 
-// Polls the manager, yielding, until the completion has cleared the flag. It gives up when the
+// Runs the analyzer on the selector's target and polls the manager, yielding, until its first
+// completion has handed the result to take (later completions are ignored). It gives up when the
 // manager's model has nothing left that could bring the completion, and after the limit.
-tqcore::CExpected<bool> WaitFor(CI2DOperationManager& manager, const int& pending, const char* analyzer,
-                                const tqcore::CCoreTrace& ___ct) {
+tqcore::CExpected<bool> RunAndWait(CI2DOperationManager& manager, CI2DOperationSelector& selector, const char* analyzer,
+                                   const tqcore::CProperties& parameters,
+                                   const std::function<void(const CImage2DAsyncResult&)>& take,
+                                   const tqcore::CCoreTrace& ___ct) {
+  // Shared with the callback, which the selector keeps after this call.
+  auto pending = std::make_shared<int>(1);
+  tqcore::CExpected<uint64_t> run = selector.scheduleAnalyzer(analyzer, parameters, 0)
+                                        .onCompletion([pending, take](const CImage2DAsyncResult& result) {
+                                          if (0 == *pending) return;
+                                          *pending = 0;
+                                          take(result);
+                                        })
+                                        .run();
+  if (run.isError()) return run.error();
   const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(WaitLimitMs());
   char text[160];
-  while (0 != pending) {
+  while (0 != *pending) {
     manager.monitor(0);
-    if (0 == pending) break;
+    if (0 == *pending) break;
     const CImage2DModel* model = manager.imageModel();
     if (nullptr == model || !model->analysisExecutorPending()) {
       tqcore::TqF(text, sizeof(text), "Analysis %s ended without a result", analyzer);
@@ -166,35 +180,18 @@ tqcore::CExpected<bool> GatherStretchStatistics(const CImage2D& src, tqcore::CPr
   // Declared before the manager, which hooks itself into the model, so that it ends last.
   CImage2DModel model;
   CI2DOperationManager manager("Default");
-  int pending = 1;
-  tqcore::CExpected<uint64_t> run = manager.forImage(src)
-                                        .scheduleAnalyzer("STATS", tqcore::CProperties(), 0)
-                                        .onCompletion([&](const CImage2DAsyncResult& result) {
-                                          if (0 == pending) return;
-                                          pending = 0;
-                                          stats = FirstSet(result);
-                                        })
-                                        .run();
-  if (run.isError()) return run.error();
-  tqcore::CExpected<bool> waited = WaitFor(manager, pending, "STATS", ___ct);
-  if (waited.isError()) return waited.error();
+  tqcore::CExpected<bool> done =
+      RunAndWait(manager, manager.forImage(src), "STATS", tqcore::CProperties(),
+                 [&stats](const CImage2DAsyncResult& result) { stats = FirstSet(result); }, ___ct);
+  if (done.isError()) return done.error();
 
-  pending = 1;
   tqcore::CExpected<bool> bound = model.setImage(src, 0, 0);
   if (bound.isError()) return bound.error();
   manager.setImageModel(&model);
   tqcore::CProperties copy = stats;
-  run = manager.forAllTiles()
-            .scheduleAnalyzer("STDDEV", copy, 0)
-            .onCompletion([&](const CImage2DAsyncResult& result) {
-              if (0 == pending) return;
-              pending = 0;
-              copy = FirstSet(result);
-            })
-            .run();
-  if (run.isError()) return run.error();
-  waited = WaitFor(manager, pending, "STDDEV", ___ct);
-  if (waited.isError()) return waited.error();
+  done = RunAndWait(manager, manager.forAllTiles(), "STDDEV", copy,
+                    [&copy](const CImage2DAsyncResult& result) { copy = FirstSet(result); }, ___ct);
+  if (done.isError()) return done.error();
   const float deviation = tqcore::PGet<float>(copy, "StdDev", std::numeric_limits<float>::quiet_NaN());
   (void)tqcore::PSet<float>(stats, "StdDev", deviation);
   return true;
@@ -231,19 +228,11 @@ tqcore::CExpected<bool> realImg2uint8Anal(CImage2D& dst, const CImage2D& src) {
   if (bound.isError()) return bound.error();
   CI2DOperationManager manager("Default");
   manager.setImageModel(&model);
-  int pending = 1;
   std::string failure;
-  tqcore::CExpected<uint64_t> run = manager.forAllTiles()
-                                        .scheduleAnalyzer("REALIMG2UINT8", tqcore::CProperties(), 0)
-                                        .onCompletion([&](const CImage2DAsyncResult& result) {
-                                          if (0 == pending) return;
-                                          pending = 0;
-                                          failure = FirstFailure(result);
-                                        })
-                                        .run();
-  if (run.isError()) return run.error();
-  tqcore::CExpected<bool> waited = WaitFor(manager, pending, "REALIMG2UINT8", ___ct);
-  if (waited.isError()) return waited.error();
+  tqcore::CExpected<bool> done =
+      RunAndWait(manager, manager.forAllTiles(), "REALIMG2UINT8", tqcore::CProperties(),
+                 [&failure](const CImage2DAsyncResult& result) { failure = FirstFailure(result); }, ___ct);
+  if (done.isError()) return done.error();
   if (!failure.empty()) return TQ_ERROR(failure.c_str());
   return true;
 }
