@@ -4,9 +4,13 @@
 // Plug-ins derive from both; the factory registry numbers the factories and gives every
 // object back to the factory that made it.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "acc_export.h"
+#include "acc_hd_node.h"
+#include "core_expected.h"
 
 namespace tqcore {
 class CProperties;
@@ -52,6 +56,16 @@ class TQACC_API CHDInspector {
   virtual ~CHDInspector();
   CHDInspector(const CHDInspector&) = delete;
   CHDInspector& operator=(const CHDInspector&) = delete;
+
+  // The format's name.
+  virtual std::string type() = 0;
+  virtual std::vector<std::string> supportedFileTypes();
+  virtual std::vector<std::string> supportedDirTypes();
+  // Opens the file or folder at path and calls callback once per node, on this thread: a group
+  // or dataset, then at once its attributes (named by their own names); the record and its
+  // pValue are valid only during the call. The callback's answer does not stop the walk.
+  virtual tqcore::CExpected<bool> inspect(const char* path,
+                                          const std::function<bool(const SHierarchyDataNode&)>& callback) = 0;
 
   uint32_t id() const { return m_id; }
   void setID(const uint32_t& id) { m_id = id; }

@@ -5,8 +5,11 @@
 // object back to the factory that made it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "acc_export.h"
+#include "acc_image2d.h"
+#include "core_expected.h"
 
 namespace tqcore {
 class CProperties;
@@ -52,6 +55,20 @@ class TQACC_API CHDNodeConverter {
   virtual ~CHDNodeConverter();
   CHDNodeConverter(const CHDNodeConverter&) = delete;
   CHDNodeConverter& operator=(const CHDNodeConverter&) = delete;
+
+  // The format's name.
+  virtual std::string type() = 0;
+  virtual std::vector<std::string> supportedFileTypes();
+  virtual std::vector<std::string> supportedDirTypes();
+  // The file this converter was made for.
+  virtual std::string filename() = 0;
+  // The node converted last.
+  virtual std::string resourceName() = 0;
+  // Converts the node at pStrHDNodePath into an image file at output, or into an image held by
+  // the converter when output is null; options are passed through unread by the framework.
+  virtual tqcore::CExpected<bool> convert(const char* pStrHDNodePath, const char* output, const char* options) = 0;
+  // The image of a converted node.
+  virtual tqcore::CExpected<CImage2D> imageOf(const char* pStrHDNodePath, const char* output) = 0;
 
   uint32_t id() const { return m_id; }
   void setID(const uint32_t& id) { m_id = id; }

@@ -15,6 +15,10 @@
 #include "math_rect.h"
 #include "math_vec_inlines.h"
 
+namespace tqcore {
+class CCoreTrace;
+}
+
 namespace tqacc {
 
 // One tile of the grid, copied member by member.
@@ -82,6 +86,8 @@ class TQACC_API CImage2DTiler {
  private:
   struct Impl;
   void invalidate();
+  // The record at a linear index of the grid; the invalid record on a NIL image.
+  const CI2DTile& recordAt(uint64_t index, const char* rangeCondition, const tqcore::CCoreTrace& trace);
 
   Impl* m_pImpl = nullptr;
   CImage2D m_image;

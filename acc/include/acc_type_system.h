@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "acc_export.h"
+#include "core_type_system.h"
 
 namespace tqacc {
 
@@ -23,3 +24,49 @@ class CInfo {
 };
 
 }  // namespace tqacc
+
+namespace tqacc {
+
+class CImage2D;
+class CImage3D;
+class CHDLoaderRef;
+struct SHierarchyDataNode;
+
+// Tags that give buffer contents a registered type (a dataset read as a matrix of doubles...);
+// they carry no data.
+template <typename T>
+struct CMatrix {};
+template <typename T>
+struct CTensor {};
+template <typename T>
+struct CStructuredBuffer {};
+
+}  // namespace tqacc
+
+// The type ids of the library's value types (600 to 628); stored files and the core link
+// carry them.
+namespace tqcore {
+TQ_CORE_TYPE_ID(tqacc::CImage2D, 600);
+TQ_CORE_TYPE_ID(tqacc::CHDLoaderRef, 601);
+TQ_CORE_TYPE_ID(tqacc::CImage3D, 602);
+TQ_CORE_TYPE_ID(tqacc::SHierarchyDataNode, 603);
+#define TQACC_TAG_TYPE_IDS(Tag, first)             \
+  TQ_CORE_TYPE_ID(tqacc::Tag<double>, first);      \
+  TQ_CORE_TYPE_ID(tqacc::Tag<float>, first + 1);   \
+  TQ_CORE_TYPE_ID(tqacc::Tag<int64_t>, first + 2); \
+  TQ_CORE_TYPE_ID(tqacc::Tag<int32_t>, first + 3)
+TQACC_TAG_TYPE_IDS(CMatrix, 605);
+TQACC_TAG_TYPE_IDS(CTensor, 615);
+TQACC_TAG_TYPE_IDS(CStructuredBuffer, 625);
+#undef TQACC_TAG_TYPE_IDS
+#define TQACC_TAG_TYPE_IDS_SMALL(Tag, first)        \
+  TQ_CORE_TYPE_ID(tqacc::Tag<int16_t>, first);      \
+  TQ_CORE_TYPE_ID(tqacc::Tag<int8_t>, first + 1);   \
+  TQ_CORE_TYPE_ID(tqacc::Tag<uint64_t>, first + 2); \
+  TQ_CORE_TYPE_ID(tqacc::Tag<uint32_t>, first + 3); \
+  TQ_CORE_TYPE_ID(tqacc::Tag<uint16_t>, first + 4); \
+  TQ_CORE_TYPE_ID(tqacc::Tag<uint8_t>, first + 5)
+TQACC_TAG_TYPE_IDS_SMALL(CMatrix, 609);
+TQACC_TAG_TYPE_IDS_SMALL(CTensor, 619);
+#undef TQACC_TAG_TYPE_IDS_SMALL
+}  // namespace tqcore

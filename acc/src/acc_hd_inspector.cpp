@@ -17,4 +17,7 @@ CHDInspector::CHDInspector(CHDInspectorFactory* pF) : m_pFactory(pF) {
 
 CHDInspector::~CHDInspector() = default;
 
+std::vector<std::string> CHDInspector::supportedFileTypes() { return {}; }
+std::vector<std::string> CHDInspector::supportedDirTypes() { return {}; }
+
 }  // namespace tqacc

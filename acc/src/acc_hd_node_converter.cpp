@@ -18,4 +18,7 @@ CHDNodeConverter::CHDNodeConverter(CHDNodeConverterFactory* pF, const std::strin
 
 CHDNodeConverter::~CHDNodeConverter() = default;
 
+std::vector<std::string> CHDNodeConverter::supportedFileTypes() { return {}; }
+std::vector<std::string> CHDNodeConverter::supportedDirTypes() { return {}; }
+
 }  // namespace tqacc

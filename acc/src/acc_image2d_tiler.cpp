@@ -282,25 +282,21 @@ tqmath::Vec<uint64_t, 2> CImage2DTiler::tilePointFromPoint(const tqmath::Vec<flo
 
 const CI2DTile& CImage2DTiler::tileInfoAt(uint64_t row, uint64_t column) {
   TQ_TRACE_SCOPE("tqacc::CImage2DTiler::tileInfoAt");
-  if (m_image.isNIL() || nullptr == m_pImpl) return kInvalidTile;
-  const uint64_t szIdx = row * m_szColumns + column;
-  if (szIdx >= m_szNumTiles) {
-    TQ_BUG("szIdx >= m_szNumTiles", "Invalid index value");
-    return kInvalidTile;
-  }
-  const CI2DTile& tile = m_pImpl->pTiles[szIdx];
-  if (tile.szIndex == CI2DTile::kINVID) TQ_BUG("tile.szIndex == kINVID", "Tile is invalid");
-  return tile;
+  return recordAt(row * m_szColumns + column, "szIdx >= m_szNumTiles", ___ct);
 }
 
 const CI2DTile& CImage2DTiler::tileInfoAtIndex(uint64_t szIndex) {
   TQ_TRACE_SCOPE("tqacc::CImage2DTiler::tileInfoAtIndex");
+  return recordAt(szIndex, "szIndex >= m_szNumTiles", ___ct);
+}
+
+const CI2DTile& CImage2DTiler::recordAt(uint64_t index, const char* rangeCondition, const tqcore::CCoreTrace& ___ct) {
   if (m_image.isNIL() || nullptr == m_pImpl) return kInvalidTile;
-  if (szIndex >= m_szNumTiles) {
-    TQ_BUG("szIndex >= m_szNumTiles", "Invalid index value");
+  if (index >= m_szNumTiles) {
+    TQ_BUG(rangeCondition, "Invalid index value");
     return kInvalidTile;
   }
-  const CI2DTile& tile = m_pImpl->pTiles[szIndex];
+  const CI2DTile& tile = m_pImpl->pTiles[index];
   if (tile.szIndex == CI2DTile::kINVID) TQ_BUG("tile.szIndex == kINVID", "Tile is invalid");
   return tile;
 }

@@ -45,6 +45,13 @@ uint64_t ThreadCount() {
   return 0;
 }
 
+// Keeps the largest value seen.
+void RaiseTo(std::atomic<uint64_t>& most, uint64_t value) {
+  uint64_t seen = most.load();
+  while (value > seen && !most.compare_exchange_weak(seen, value)) {
+  }
+}
+
 TEST(AccImage2DLines, EvenLinesCountInBothModes) {
   CImage2D image = InRAM(8, 100, tqacc::GRAY8);
   for (auto mode : kModes) {
@@ -75,56 +82,43 @@ TEST(AccImage2DLines, SelectionErrors) {
   }
 }
 
-TEST(AccImage2DLines, SequentialRunsInSelectionOrderAndReportsPositions) {
+// The selection {5, 2, 9} with a callback that fails line 2: sequential runs follow the selection
+// and report the positions of the lines that succeeded; one task at a time takes the selection
+// from its end and reports every completion.
+TEST(AccImage2DLines, SelectionOrderAndProgress) {
+  struct Case {
+    CImage2D::LineProcessingMode mode;
+    std::vector<uint64_t> seen, positions;
+  } cases[] = {{CImage2D::kSEQUENTIAL, {5, 2, 9}, {0, 2}}, {CImage2D::kMULTITHREAD, {9, 2, 5}, {1, 2, 3}}};
   CImage2D image = InRAM(4, 10, tqacc::GRAY8);
-  std::vector<uint64_t> seen;
-  std::vector<uint64_t> positions;
-  const uint64_t ok = ValueOf(image.forLines(
-      Select({5, 2, 9}),
-      [&](CImage2D&, uint64_t y) {
-        seen.push_back(y);
-        return y != 2;
-      },
-      CImage2D::kSEQUENTIAL, 7,
-      [&](const tqcore::CProgressInfo& p) {
-        EXPECT_EQ(3u, p.uProgressTotal);
-        positions.push_back(p.uProgressCur);
-        return true;
-      }));
-  EXPECT_EQ(2u, ok);
-  EXPECT_EQ((std::vector<uint64_t>{5, 2, 9}), seen);
-  EXPECT_EQ((std::vector<uint64_t>{0, 2}), positions);
-}
-
-TEST(AccImage2DLines, OneTaskAtATimeRunsTheLastSelectedFirst) {
-  CImage2D image = InRAM(4, 10, tqacc::GRAY8);
-  std::mutex mutex;
-  std::vector<uint64_t> seen;
-  std::vector<uint64_t> positions;
-  std::atomic<int> inFlight{0};
-  std::atomic<int> most{0};
-  const uint64_t ok = ValueOf(image.forLines(
-      Select({5, 2, 9}),
-      [&](CImage2D&, uint64_t y) {
-        const int now = ++inFlight;
-        most = std::max(most.load(), now);
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          seen.push_back(y);
-        }
-        --inFlight;
-        return y != 2;
-      },
-      CImage2D::kMULTITHREAD, 1,
-      [&](const tqcore::CProgressInfo& p) {
-        EXPECT_EQ(3u, p.uProgressTotal);
-        positions.push_back(p.uProgressCur);
-        return true;
-      }));
-  EXPECT_EQ(2u, ok);
-  EXPECT_EQ((std::vector<uint64_t>{9, 2, 5}), seen);
-  EXPECT_EQ((std::vector<uint64_t>{1, 2, 3}), positions);
-  EXPECT_EQ(1, most.load());
+  for (const Case& c : cases) {
+    std::mutex mutex;
+    std::vector<uint64_t> seen;
+    std::vector<uint64_t> positions;
+    std::atomic<uint64_t> inFlight{0};
+    std::atomic<uint64_t> most{0};
+    const uint64_t ok = ValueOf(image.forLines(
+        Select({5, 2, 9}),
+        [&](CImage2D&, uint64_t y) {
+          RaiseTo(most, ++inFlight);
+          {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.push_back(y);
+          }
+          --inFlight;
+          return y != 2;
+        },
+        c.mode, 1,
+        [&](const tqcore::CProgressInfo& p) {
+          EXPECT_EQ(3u, p.uProgressTotal);
+          positions.push_back(p.uProgressCur);
+          return true;
+        }));
+    EXPECT_EQ(2u, ok) << c.mode;
+    EXPECT_EQ(c.seen, seen) << c.mode;
+    EXPECT_EQ(c.positions, positions) << c.mode;
+    EXPECT_EQ(1u, most.load()) << c.mode;
+  }
 }
 
 TEST(AccImage2DLines, OutstandingTasksStayWithinTheBound) {
@@ -134,10 +128,7 @@ TEST(AccImage2DLines, OutstandingTasksStayWithinTheBound) {
     std::atomic<uint64_t> most{0};
     const uint64_t ok = ValueOf(image.forEachLine(
         [&](CImage2D&, uint64_t) {
-          const uint64_t now = ++inFlight;
-          uint64_t seen = most.load();
-          while (now > seen && !most.compare_exchange_weak(seen, now)) {
-          }
+          RaiseTo(most, ++inFlight);
           std::this_thread::yield();
           --inFlight;
           return true;
@@ -156,10 +147,7 @@ TEST(AccImage2DLines, ManyLinesStartNoThreadPerLine) {
   const uint64_t ok = ValueOf(image.forEachLine(
       [&](CImage2D&, uint64_t y) {
         if (0 == y % 500) {
-          const uint64_t n = ThreadCount();
-          uint64_t seen = most.load();
-          while (n > seen && !most.compare_exchange_weak(seen, n)) {
-          }
+          RaiseTo(most, ThreadCount());
           const tqcore::CCoreNamedThread::Info* me =
               tqcore::CCoreNamedThread::GetThreadByHash(tqcore::CCoreNamedThread::CallingThreadIdHash());
           std::lock_guard<std::mutex> lock(mutex);
@@ -181,9 +169,7 @@ TEST(AccImage2DLines, SubImageVisitsItsClippedHeight) {
     std::atomic<uint64_t> highest{0};
     EXPECT_EQ(10u, ValueOf(sub.forEachLine(
                        [&](CImage2D&, uint64_t y) {
-                         uint64_t seen = highest.load();
-                         while (y > seen && !highest.compare_exchange_weak(seen, y)) {
-                         }
+                         RaiseTo(highest, y);
                          return true;
                        },
                        mode, 0, nullptr)));

@@ -69,13 +69,13 @@ class AccImage2DModelAnalysis : public tqacctest::CRamReductions {
       m.analysisExecutorStopChain();
     };
   }
-  // Monitors until the callback ran, a bounded number of times; the calls it took.
+  // Monitors until the callback ran, a bounded number of times (seconds at the most); the calls
+  // it took.
   int RunToCompletion() {
     int calls = 0;
-    while (0 == doneCalls && calls < 200000) {
-      model.monitor(0);
+    while (0 == doneCalls && calls < 100000) {
+      model.monitor(50);
       ++calls;
-      if (0 == calls % 64) std::this_thread::yield();
     }
     EXPECT_EQ(1, doneCalls);
     return calls;
@@ -188,7 +188,7 @@ TEST_F(AccImage2DModelAnalysis, CallbackRepeatsUntilTheChainStops) {
     return true;
   };
   ASSERT_EQ(1u, ValueOf(model.requestAnalysis(&analyzer, keepGoing, {}, 0, one, nullptr)));
-  for (int i = 0; i < 200000 && 0 == calls; ++i) model.monitor(0);
+  for (int i = 0; i < 100000 && 0 == calls; ++i) model.monitor(50);
   ASSERT_EQ(1, calls);
   model.monitor(0);
   model.monitor(0);

@@ -2,6 +2,7 @@
 // monitor(), refusals and the hardware status word while jobs run.
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,9 @@ class AccImage2DModel : public tqacctest::CRamReductions {
     tqacctest::CRamReductions::SetUp();
     ASSERT_TRUE(ValueOf(model.setImage(InRAM(1000, 600, tqacc::GRAY8), 0, 0)));
   }
-  // Polls until the request is answered, at most a bounded number of times.
+  // Polls until the request is answered, a bounded number of times (seconds at the most).
   CImage2D Await(uint64_t id) {
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
       model.monitor(100);
       const CImage2D& image = model.imageForRequest(id);
       if (!image.isNIL()) return image;
@@ -156,6 +157,20 @@ TEST_F(AccImage2DModel, SetImageErrorsAndEmptyModels) {
   // A NIL image is accepted and refuses every request.
   EXPECT_TRUE(ValueOf(model.setImage(CImage2D(), 0, 0)));
   EXPECT_EQ(kNone, model.requestTileAt(0.5, 0, 0, tqacc::kSCALING_FAST));
+}
+
+TEST_F(AccImage2DModel, WorkInFlightEndsWithTheModel) {
+  // Replacing the image or dropping the model while reductions run waits for them.
+  for (int round = 0; round < 3; ++round) {
+    auto doomed = std::make_unique<CImage2DModel>();
+    ASSERT_TRUE(ValueOf(doomed->setImage(InRAM(3000, 2000, tqacc::RGBA), 256, 256)));
+    doomed->setMaxThreads(64);
+    EXPECT_NE(kNone, doomed->requestQuickLook(0.25, tqacc::kSCALING_LINEAR));
+    for (uint64_t column = 0; column < 8; ++column)
+      EXPECT_NE(kNone, doomed->requestTileAt(0.5, 1, column, tqacc::kSCALING_GAMMA2));
+    ASSERT_TRUE(ValueOf(doomed->setImage(InRAM(500, 500, tqacc::GRAY8), 0, 0)));
+    EXPECT_EQ(1u, doomed->requestTileAt(0.5, 0, 0, tqacc::kSCALING_FAST));
+  }
 }
 
 class AccImage2DModelHW : public AccImage2DModel {

@@ -53,6 +53,16 @@ bool IsScenePixel(const uint8_t* p, uint64_t x, uint64_t y) {
   return p[0] == uint8_t(x) && p[1] == uint8_t(x >> 8) && p[2] == uint8_t(y) && p[3] == uint8_t(1 + (y >> 8));
 }
 
+// Size, placement in the source and borders (left, right, top, bottom) of a tile.
+void ExpectTile(const CImage2D& tile, uint64_t w, uint64_t h, uint64_t x, uint64_t y, std::vector<uint64_t> borders) {
+  EXPECT_EQ(w, tile.widthInPixel());
+  EXPECT_EQ(h, tile.heightInPixel());
+  EXPECT_EQ(x, tile.tileX());
+  EXPECT_EQ(y, tile.tileY());
+  EXPECT_EQ(borders, (std::vector<uint64_t>{tile.borderSizeL(), tile.borderSizeR(), tile.borderSizeT(),
+                                            tile.borderSizeB()}));
+}
+
 TEST_F(AccImage2DTiler, DivisionPlacesTheGrid) {
   CImage2DTiler tiler(Scene());
   ASSERT_TRUE(ValueOf(tiler.divideInTiles(256, 256)));
@@ -125,11 +135,8 @@ TEST_F(AccImage2DTiler, TilesAreViewsOrPaddedCopies) {
   EXPECT_EQ(Pixel(scene, 256, 256), Pixel(view, 0, 0));
 
   CImage2D corner = ValueOf(tiler.tileAt(2, 3));
-  EXPECT_EQ(256u, corner.widthInPixel());
-  EXPECT_EQ(256u, corner.heightInPixel());
+  ExpectTile(corner, 256, 256, 768, 512, {0, 0, 0, 0});
   EXPECT_TRUE(corner.isOptimizedTile());
-  EXPECT_EQ(768u, corner.tileX());
-  EXPECT_EQ(512u, corner.tileY());
   EXPECT_EQ(232u, corner.effectiveWidth());
   EXPECT_EQ(88u, corner.effectiveHeight());
   EXPECT_TRUE(IsScenePixel(Pixel(corner, 0, 0), 768, 512));
@@ -147,23 +154,12 @@ TEST_F(AccImage2DTiler, BordersWidenTheTiles) {
   tiler.setBorderSize(8);
   ASSERT_TRUE(ValueOf(tiler.divideInTiles(256, 256)));
   CImage2D inner = ValueOf(tiler.tileAt(1, 1));
-  EXPECT_EQ(272u, inner.widthInPixel());
-  EXPECT_EQ(272u, inner.heightInPixel());
-  EXPECT_EQ(248u, inner.tileX());
-  EXPECT_EQ(248u, inner.tileY());
-  EXPECT_EQ(8u, inner.borderSizeL());
-  EXPECT_EQ(8u, inner.borderSizeR());
-  EXPECT_EQ(8u, inner.borderSizeT());
-  EXPECT_EQ(8u, inner.borderSizeB());
+  ExpectTile(inner, 272, 272, 248, 248, {8, 8, 8, 8});
   EXPECT_TRUE(IsScenePixel(Pixel(inner, 0, 0), 248, 248));
   EXPECT_TRUE(IsScenePixel(Pixel(inner, 271, 271), 519, 519));
 
   CImage2D first = ValueOf(tiler.tileAt(0, 0));
-  EXPECT_EQ(264u, first.widthInPixel());
-  EXPECT_EQ(264u, first.heightInPixel());
-  EXPECT_EQ(0u, first.borderSizeL());
-  EXPECT_EQ(0u, first.borderSizeT());
-  EXPECT_EQ(8u, first.borderSizeR());
+  ExpectTile(first, 264, 264, 0, 0, {0, 8, 0, 8});
   EXPECT_TRUE(IsScenePixel(Pixel(first, 263, 263), 263, 263));
 }
 

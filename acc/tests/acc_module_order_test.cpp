@@ -25,7 +25,7 @@ const char* const kModuleOrder[] = {
     "acc_image3d", "acc_image3d_reader", "acc_image3d_writer", "acc_image3d_saver",
     "acc_inference_engine", "acc_inference_engine_ref",
     "acc_hd_inspector", "acc_hd_inspector_ref", "acc_hd_writer", "acc_hd_writer_ref", "acc_hd_node_converter",
-    "acc_hd_node_converter_ref", "acc_hd_loader", "acc_hd_loader_ref", "acc_hd_merger", "acc_hd_scriptable_writer",
+    "acc_hd_node_converter_ref", "acc_hd_loader", "acc_hd_loader_datasets", "acc_hd_loader_ref", "acc_hd_merger", "acc_hd_scriptable_writer",
     "acc_pixel_types", "acc_pixel_query", "acc_pixel_query_ex", "acc_pixel2float32", "acc_pixel2uint16",
     "acc_pixel2uint8", "acc_pixelPow", "acc_pixelPow64", "acc_pixel_diff", "acc_pixelLogToPow", "acc_pixel_sum",
     "acc_pixel_mul", "acc_pixel_mul_complex", "acc_pixel_div", "acc_shape", "acc_layer_model",
@@ -48,7 +48,8 @@ const char* const kModuleOrder[] = {
 
 // Members of the object-registry template build their record on first use, not at load.
 const std::set<std::string> kBuiltOnFirstUse = {
-    "acc_service_coord_conv_registry", "acc_service_registry_buffer", "acc_service_registry_image2d",
+    "acc_service_coord_conv_registry", "acc_service_registry_buffer", "acc_service_registry_hd_loader",
+    "acc_service_registry_image2d",
     "acc_service_registry_image2d_handler", "acc_service_registry_image3d", "acc_service_registry_properties",
 };
 

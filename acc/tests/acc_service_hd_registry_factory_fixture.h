@@ -15,11 +15,49 @@
 
 namespace tqtest_hd {
 
+// Objects of each family that answer every operation with nothing.
 template <typename TObject>
-class CTestObject : public TObject {
+class CStubObject;
+template <>
+class CStubObject<tqacc::CHDInspector> : public tqacc::CHDInspector {
+ protected:
+  using tqacc::CHDInspector::CHDInspector;
+  std::string type() override { return "TEST"; }
+  tqcore::CExpected<bool> inspect(const char*, const std::function<bool(const tqacc::SHierarchyDataNode&)>&) override {
+    return true;
+  }
+};
+template <>
+class CStubObject<tqacc::CHDNodeConverter> : public tqacc::CHDNodeConverter {
+ protected:
+  using tqacc::CHDNodeConverter::CHDNodeConverter;
+  std::string type() override { return "TEST"; }
+  std::string filename() override { return std::string(); }
+  std::string resourceName() override { return std::string(); }
+  tqcore::CExpected<bool> convert(const char*, const char*, const char*) override { return true; }
+  tqcore::CExpected<tqacc::CImage2D> imageOf(const char*, const char*) override { return tqacc::CImage2D(); }
+};
+template <>
+class CStubObject<tqacc::CHDWriter> : public tqacc::CHDWriter {
+ protected:
+  using tqacc::CHDWriter::CHDWriter;
+  std::string type() override { return "TEST"; }
+  void initialize() override {}
+  tqacc::SHierarchyDataNode& nextNode(NodeType, uint64_t) override { return m_node; }
+  tqacc::SHierarchyDataNode& nextNode(NodeType, const std::string&) override { return m_node; }
+  tqacc::SHierarchyDataNode& nextNode(NodeType, const tqacc::CImage2D&) override { return m_node; }
+  tqacc::SHierarchyDataNode& nextNode() override { return m_node; }
+  tqcore::CExpected<bool> pushNode(const tqacc::SHierarchyDataNode&) override { return true; }
+  tqcore::CExpected<bool> removeNode(const std::string&, bool) override { return false; }
+  tqcore::CExpected<bool> write(const char*) override { return true; }
+  tqacc::SHierarchyDataNode m_node;
+};
+
+template <typename TObject>
+class CTestObject : public CStubObject<TObject> {
  public:
   template <typename... Args>
-  explicit CTestObject(Args&&... args) : TObject(std::forward<Args>(args)...) {}
+  explicit CTestObject(Args&&... args) : CStubObject<TObject>(std::forward<Args>(args)...) {}
   using TObject::factory;
   std::string filename, filenameType;
 };

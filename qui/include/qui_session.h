@@ -62,6 +62,7 @@ class TQQUI_API CCSSession : public tqcore::CCoreService {
  protected:
   friend class CSessionItemRef;
   friend class CAttributes;
+  friend class CModelSessionItem;
   unsigned rootNode();
   unsigned nodeByPath(const QString& path);
   tqcore::CExpected<bool> nodeCreate(const QString& path, const QList<QVariant>& columns);

@@ -32,6 +32,8 @@ TEST(QuiLoad, EveryKitTraceModuleIsListed) {
   std::vector<std::string> listed;
   for (const tqcore::CCoreTraceModule* m : modules) {
     const std::string name = m->modName();
+    // The feature acquisition template makes its module in each caller (here the test program).
+    if (name == "qui_session_item_feature" || name.rfind("qui_session_item_feature.", 0) == 0) continue;
     if (name.rfind("qui_", 0) == 0) listed.push_back(name);
   }
   std::vector<std::string> sorted = expected;

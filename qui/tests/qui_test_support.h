@@ -40,6 +40,8 @@ class CTestItem : public tqqui::CSessionItem {
   explicit CTestItem(QString name, QList<QVariant> columns, QString type = "TestItem")
       : m_name(std::move(name)), m_columns(std::move(columns)), m_type(std::move(type)) {}
   QString name() override { return m_name; }
+  QString label() override { return labelText; }
+  QString description() override { return descriptionText; }
   QString type() override { return m_type; }
   bool isNIL() const override { return false; }
   QList<QVariant> columnData() override { return m_columns; }
@@ -51,7 +53,7 @@ class CTestItem : public tqqui::CSessionItem {
     return true;
   }
   bool canLoad() const override { return true; }
-  bool hasRawData() const override { return false; }
+  bool hasRawData() const override { return withRawData; }
   const tqqui::CSessionItemRawDataReader& rawData(tqqui::CSessionItemFeature&) override { std::abort(); }
 
   using tqqui::CSessionItem::notifyChange;
@@ -60,6 +62,9 @@ class CTestItem : public tqqui::CSessionItem {
   using tqqui::CSessionItem::updateAttachTimestamp;
 
   std::vector<std::pair<Status, Status>> statusChanges;
+  QString labelText;
+  QString descriptionText;
+  bool withRawData = false;
 
  protected:
   void onStatusChanged(Status newStatus, Status oldStatus) override { statusChanges.emplace_back(newStatus, oldStatus); }
