@@ -66,7 +66,9 @@ class AccImage2DUint8 : public tqacctest::CAnalyzerRegistryFixture {
   }
   void Replace(const char* name, const Entries& answer, tqcore::CProperties* pStarted) {
     tqacc::CImage2DAnalyzer* existing = registry().itemByName(name);
-    if (nullptr != existing) ASSERT_FALSE(registry().itemRemove(existing->id()).isError());
+    if (nullptr != existing) {
+      ASSERT_FALSE(registry().itemRemove(existing->id()).isError());
+    }
     RegisterFake(name, answer, 0 == std::strcmp(name, "STATS"), pStarted);
   }
   // An analyzer whose every result set carries the answer; it keeps the parameters it was
