@@ -14,6 +14,8 @@ PACKAGES=(
   valgrind
   # image file oracles
   netpbm python3-pil
+  # the painter's 8x8 glyph table is generated from a console font at build time
+  console-setup-linux
 )
 
 missing=()

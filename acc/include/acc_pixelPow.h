@@ -18,7 +18,7 @@ inline float PixelPow(const P& p) {
   } else if constexpr (std::is_same_v<P, SPixelComplexF64>) {
     return static_cast<float>(p.vPx.m_v[0] * p.vPx.m_v[0] + p.vPx.m_v[1] * p.vPx.m_v[1]);
   } else if constexpr (detail::kIsComplex<P>) {
-    return static_cast<float>(static_cast<double>(detail::IntegerSquares(p)));
+    return static_cast<float>(detail::IntegerSquares(p));
   } else if constexpr (C::kKind == detail::EKind::kFLOAT) {
     return static_cast<float>(C::Get(p, 0) * C::Get(p, 0));
   } else {

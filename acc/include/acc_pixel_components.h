@@ -269,11 +269,13 @@ inline float LuminanceOf(const P& p) {
   return Luminance(s.r, s.g, s.b);
 }
 
-// Exact real^2 + imag^2 of an integer complex pixel (at most 2^63, so unsigned 64 bits hold it).
+// Exact real^2 + imag^2 of an integer complex pixel: unsigned 32-bit parts reach 2^65, so the
+// sum is held in 128 bits and converted to float or double once, from its exact value.
 template <typename P>
-inline uint64_t IntegerSquares(const P& p) {
+inline unsigned __int128 IntegerSquares(const P& p) {
   const int64_t re = p.vPx.m_v[0], im = p.vPx.m_v[1];
-  return static_cast<uint64_t>(re * re) + static_cast<uint64_t>(im * im);
+  const auto mag = [](int64_t v) { return static_cast<unsigned __int128>(v < 0 ? -v : v); };
+  return mag(re) * mag(re) + mag(im) * mag(im);
 }
 
 }  // namespace tqacc::detail

@@ -8,8 +8,11 @@
 #include <cstring>
 #include <vector>
 
+#include "acc_hsi_2rgb.h"
+#include "acc_hsi_rgb2.h"
 #include "acc_image2d_conversions.h"
 #include "acc_image2d_creator.h"
+#include "acc_image2d_loader.h"
 #include "acc_image2d_painter.h"
 #include "acc_image2d_painter_easy.h"
 #include "acc_image2d_reader.h"
@@ -26,6 +29,8 @@
 #include "core_memory.h"
 #include "core_properties.h"
 #include "core_property_io.h"
+#include "core_service_configuration.h"
+#include "core_service_globals.h"
 #include "core_service_manager.h"
 #include "core_service_os.h"
 #include "core_time.h"
@@ -73,6 +78,104 @@ void Fill(CImage2D& image, const CGenericColor<C>& colour) {
 }
 
 uint64_t MinU64(uint64_t a, uint64_t b) { return a < b ? a : b; }
+
+// The fifteen records of the arithmetic (RGB16 to REAL64).
+#define TQACC_ARITH_LIST                                                                                     \
+  SPixelRGB16, SPixelGray8, SPixelGray16, SPixelRGB24, SPixelBGR24, SPixelRGBA, SPixelABGR, SPixelF32,       \
+      SPixelComplexF32, SPixelComplexI16, SPixelComplexU16, SPixelComplexI32, SPixelComplexU32, SPixelComplexF64, \
+      SPixelF64
+
+// f(Tag<P>) for the input's record P among the fifteen, else "Unsupported pixel type".
+template <typename R, typename F>
+tqcore::CExpected<R> ByArithRecord(PixelType type, F f, const tqcore::CCoreTrace& ___ct) {
+  tqcore::CExpected<R> result = R();
+  if (!VisitRecord<TQACC_ARITH_LIST>(type, [&](auto tag) { result = f(tag); })) return TQ_ERROR("Unsupported pixel type");
+  return result;
+}
+
+// One layer of a layered image (samples interleaved per pixel) as a single-layer RAM image.
+tqcore::CExpected<CImage2D> LayerImage(const CImage2D& image, uint32_t layer, const tqcore::CCoreTrace& ___ct) {
+  CImage2D::Info info;
+  info.szWidthInPixel = image.info().szWidthInPixel;
+  info.szHeightInPixel = image.info().szHeightInPixel;
+  info.type = PixelTypeForLYN(image.info().type);
+  const uint64_t sample = PixelSize(info.type, 1);
+  const uint64_t depth = image.info().uDepthInBytes;
+  tqcore::CExpected<CImage2D> made = CImage2DCreator::CreateInRAM(info, ___ct, __LINE__);
+  if (made.isError()) return made.error();
+  CImage2D out = made.get();
+  CImage2DReader reader(image);
+  CImage2DWriter writer(out);
+  for (uint64_t y = 0; y < info.szHeightInPixel; ++y) {
+    auto in = reader.scanlineAt(0, y);
+    if (in.isError()) return in.error();
+    auto to = writer.scanlineAt(0, y);
+    if (to.isError()) return to.error();
+    for (uint64_t x = 0; x < info.szWidthInPixel; ++x)
+      std::memcpy(to.get() + x * sample, in.get() + x * depth + uint64_t(layer) * sample, sample);
+  }
+  return out;
+}
+
+// Layer by layer through ImgCompare; the first differing layer ends the comparison.
+tqcore::CExpected<bool> compareImgLYN(const CImage2D& a, const CImage2D& b, float tolerance, bool verbose) {
+  TQ_TRACE_SCOPE("compareImgLYN");
+  CImage2D::Info ia, ib;
+  tqcore::CExpected<uint32_t> na = CImage3D::ExamineLayeredImage2D(a, ia);
+  if (na.isError()) return na.error();
+  tqcore::CExpected<uint32_t> nb = CImage3D::ExamineLayeredImage2D(b, ib);
+  if (nb.isError()) return nb.error();
+  if (na.get() != nb.get()) return TQ_ERROR("Error, different number of layers.");
+  bool answer = true;
+  for (uint32_t i = 0; i < na.get(); ++i) {
+    tqcore::CExpected<CImage2D> la = LayerImage(a, i, ___ct);
+    if (la.isError()) return la.error();
+    tqcore::CExpected<CImage2D> lb = LayerImage(b, i, ___ct);
+    if (lb.isError()) return lb.error();
+    tqcore::CExpected<bool> same = CImage2DUtility::ImgCompare(la.get(), lb.get(), tolerance, verbose);
+    if (same.isError()) return same.error();
+    answer = answer && same.get();
+  }
+  return answer;
+}
+
+}  // namespace
+
+// Grey rendering of one input record: intensity / scale onto 0..255, wrapping.
+template <typename P>
+class CImage2DConverterHelper {
+ public:
+  static tqcore::CExpected<uint64_t> convert(CImage2D& output, const CImage2D& input, float scale) {
+    TQ_TRACE_MODULE("acc_image2d_conversions");
+    TQ_TRACE_SCOPE_TEMPLATE("tqacc::CImage2DConverterHelper", "convert");
+    CImage2DPixelWriter<SPixelRGB24> writer(output);
+    CImage2DPixelReader<P> reader(input);
+    if (0.0f == scale) scale = 1.0f;
+    const float f = 1.0f / scale;
+    const uint64_t width = input.info().szWidthInPixel, height = input.info().szHeightInPixel;
+    if (output.info().szHeightInPixel != height) return TQ_ERROR("Height mismatch");
+    if (output.info().szWidthInPixel != width) return TQ_ERROR("Width mismatch");
+    // Three bytes are written per pixel: only an RGB24 output can take them.
+    if (output.info().type != RGB24) return TQ_ERROR("Output image must be RGB24");
+    for (uint64_t y = 0; y < height; ++y) {
+      auto expIn = reader.scanlineAt(0, y);
+      if (expIn.isError()) return expIn.error();
+      auto expOut = writer.scanlineAt(0, y);
+      if (expOut.isError()) return expOut.error();
+      const P* pIn = expIn.get();
+      SPixelRGB24* pOut = expOut.get();
+      if (nullptr == pIn || nullptr == pOut) return TQ_ERROR("Scan-line is NULL");
+      for (uint64_t x = 0; x < width; ++x) {
+        const float v = (PixelIntensity<P>(pIn[x]) * f) * 255.0f;
+        const uint8_t g = (v > -2147483649.0f && v < 2147483648.0f) ? static_cast<uint8_t>(static_cast<int32_t>(v)) : 0;
+        pOut[x] = SPixelRGB24{g, g, g};
+      }
+    }
+    return height;
+  }
+};
+
+namespace {
 
 bool IsSafeName(const char* name) {
   if (nullptr == name) return false;
@@ -293,6 +396,110 @@ tqcore::CExpected<CImage2D> CImage2DUtility::NewTempImage(const std::string& dir
   { tqcore::CTemporaryFile scheduled(file, tqcore::CTemporaryFile::kREMOVE_AT_EXIT); }
   path = file;
   return made.get();
+}
+
+// The value transforms pick the painter instance of the input's record.
+#define TQACC_VALUE_TRANSFORM(name, painter)                                                              \
+  tqcore::CExpected<bool> CImage2DUtility::name(CImage2D& output, const CImage2D& input) {                \
+    TQ_TRACE_SCOPE("tqacc::CImage2DUtility::" #name);                                                     \
+    return ByArithRecord<bool>(                                                                           \
+        input.info().type, [&](auto tag) { return painter<typename decltype(tag)::type>(output, input); }, \
+        ___ct);                                                                                           \
+  }
+TQACC_VALUE_TRANSFORM(ImgToAbs32, img2AbsF32)
+TQACC_VALUE_TRANSFORM(ImgToAbs64, img2AbsF64)
+TQACC_VALUE_TRANSFORM(ImgToPowerF32, img2PowF32)
+TQACC_VALUE_TRANSFORM(ImgToPowerF64, img2PowF64)
+TQACC_VALUE_TRANSFORM(DbImgToPowerF32, dBimg2PowF32)
+#undef TQACC_VALUE_TRANSFORM
+
+tqcore::CExpected<bool> CImage2DUtility::ImgTofloat32(CImage2D& output, const CImage2D& input) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DUtility::ImgTofloat32");
+  return ByArithRecord<bool>(
+      input.info().type,
+      [&](auto tag) {
+        using P = typename decltype(tag)::type;
+        if constexpr (detail::kIsComplex<P>) return complexImg2float32<P>(output, input);
+        else return realImg2float32<P>(output, input);
+      },
+      ___ct);
+}
+
+tqcore::CExpected<bool> CImage2DUtility::ImgTouint16(CImage2D& output, const CImage2D& input) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DUtility::ImgTouint16");
+  return ByArithRecord<bool>(
+      input.info().type,
+      [&](auto tag) {
+        using P = typename decltype(tag)::type;
+        if constexpr (detail::kIsComplex<P>) return complexImg2uint16<P>(output, input);
+        else return realImg2uint16<P>(output, input);
+      },
+      ___ct);
+}
+
+tqcore::CExpected<bool> CImage2DUtility::ImgCompare(const CImage2D& a, const CImage2D& b, float tolerance,
+                                                    bool verbose) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DUtility::ImgCompare");
+  if (a.isNIL()) return TQ_ERROR("Error, input image A is NIL.");
+  if (b.isNIL()) return TQ_ERROR("Error, input image B is NIL.");
+  if (a.info().type != b.info().type) return TQ_ERROR("Error, different pixel type.");
+  if (a.info().szWidthInPixel != b.info().szWidthInPixel) return TQ_ERROR("Error, different widthInPixel.");
+  if (a.info().szHeightInPixel != b.info().szHeightInPixel) return TQ_ERROR("Error, different heightInPixel.");
+  if (IsLayered(a.info().type)) return compareImgLYN(a, b, tolerance, verbose);
+  return ByArithRecord<bool>(
+      a.info().type,
+      [&](auto tag) { return compareImg<typename decltype(tag)::type>(a, b, tolerance, verbose); }, ___ct);
+}
+
+tqcore::CExpected<bool> CImage2DUtility::RGB2HSI(const CImage2D& input, CImage2D& output) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DUtility::RGB2HSI");
+  tqcore::CExpected<bool> result = true;
+  const bool known = VisitRecord<SPixelRGB24, SPixelBGR24, SPixelRGBA, SPixelABGR>(
+      input.info().type, [&](auto tag) { result = CImage2DRGB2HSI<typename decltype(tag)::type>()(input, output); });
+  if (!known) return TQ_ERROR("Unsupported pixel type");
+  return result;
+}
+
+tqcore::CExpected<bool> CImage2DUtility::HSI2RGB(const CImage2D& input, CImage2D& output, double intensityOffset) {
+  return CImage2DHSI2RGB<SPixelRGB24>()(input, output, intensityOffset);
+}
+
+tqcore::CExpected<uint64_t> CImage2DUtility::ToRGB24(CImage2D& output, const CImage2D& input, float scale) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DUtility::ToRGB24");
+  tqcore::CExpected<uint64_t> result = uint64_t(0);
+  const bool known = VisitRecord<TQACC_ARITH_LIST, SPixelRGBF32>(input.info().type, [&](auto tag) {
+    using P = typename decltype(tag)::type;
+    if constexpr (!std::is_same_v<P, SPixelComplexF64>) result = CImage2DConverterHelper<P>::convert(output, input, scale);
+  });
+  if (!known || CPXF64 == input.info().type) return TQ_ERROR("Unsupported pixel type");
+  return result;
+}
+
+tqcore::CExpected<uint64_t> CImage2DUtility::ToEPS(const std::string& path, const CImage2D& input,
+                                                   const tqcore::CProperties& properties) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DUtility::ToEPS");
+  tqcore::CCoreServiceManager& services = tqcore::CCoreServiceManager::GetInstance();
+  const std::string fallback = services.service<tqcore::CCSConfiguration>().get<std::string>("system.tmp", ".");
+  const std::string directory = services.service<tqcore::CCSGlobals>().get<std::string>("working_dir", fallback);
+  std::string tempPath;
+  tqcore::CArray<uint64_t, 2> size;
+  size.at(0) = input.info().szWidthInPixel;
+  size.at(1) = input.info().szHeightInPixel;
+  tqcore::CExpected<CImage2D> made = NewTempImage(directory, "eps-", "RGB24", size, false, tempPath);
+  if (made.isError()) return made.error();
+  CImage2D imgRGB = made.get();
+  const float gain = tqcore::PGet<float>(properties, "gain", 1.0f);
+  tqcore::CExpected<uint64_t> rows = ToRGB24(imgRGB, input, gain);
+  if (rows.isError()) return rows.error();
+  const CImage2D& imgIn = input;
+  if ((imgIn.widthInPixel() != imgRGB.widthInPixel()) || (imgIn.heightInPixel() != imgRGB.heightInPixel())) {
+    TQ_BUG("( imgIn.widthInPixel() != imgRGB.widthInPixel()) || (imgIn.heightInPixel() != imgRGB.heightInPixel())",
+           "Images shall have same size in pixels !");
+    return TQ_ERROR("Images shall have same size in pixels !");
+  }
+  tqcore::CExpected<bool> saved = CImage2DSaver::Save(path.c_str(), imgRGB, properties);
+  if (saved.isError()) return saved.error();
+  return rows.get();
 }
 
 tqcore::CExpected<bool> CImage2DUtility::Pixel2Pixel(const CImage2D& input, CImage2D& output) {

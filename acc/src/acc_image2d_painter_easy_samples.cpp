@@ -1,0 +1,17 @@
+// The decibel painter and the float and 16-bit sample conversions of every input record,
+// compiled once.
+#include "acc_image2d_painter_easy.h"
+
+namespace tqacc {
+
+#define TQACC_INSTANTIATE_DB(T) TQACC_DB_PAINTERS(, T)
+#define TQACC_INSTANTIATE_REAL(T) TQACC_REAL_PAINTERS(, T)
+#define TQACC_INSTANTIATE_COMPLEX(T) TQACC_COMPLEX_PAINTERS(, T)
+TQACC_ARITH_RECORD_LIST(TQACC_INSTANTIATE_DB)
+TQACC_REAL_RECORDS(TQACC_INSTANTIATE_REAL)
+TQACC_COMPLEX_RECORDS(TQACC_INSTANTIATE_COMPLEX)
+#undef TQACC_INSTANTIATE_DB
+#undef TQACC_INSTANTIATE_REAL
+#undef TQACC_INSTANTIATE_COMPLEX
+
+}  // namespace tqacc
