@@ -9,12 +9,14 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "acc_export.h"
 #include "acc_pixel_types.h"
 #include "core_buffer_heap.h"
 #include "core_exchange_item.h"
 #include "core_expected.h"
+#include "core_progress_info.h"
 
 namespace tqcore {
 class CProperties;
@@ -63,6 +65,12 @@ class TQACC_API CImage2D : public tqcore::CExchangeItem {
 #pragma pack(pop)
 
   enum MakeTileFlags : uint32_t { kNONE = 0, kOPTIMIZED = 1 };
+  // How forLines runs the lines: on the calling thread in selection order, or as tasks on the
+  // library's pool; any value other than kSEQUENTIAL runs as kMULTITHREAD.
+  enum LineProcessingMode : uint32_t { kSEQUENTIAL = 0, kMULTITHREAD = 1 };
+  using LineSelectFn = std::function<bool(std::vector<uint64_t>&)>;
+  using LineFn = std::function<bool(CImage2D&, uint64_t)>;
+  using LineProgressFn = std::function<bool(const tqcore::CProgressInfo&)>;
   static constexpr uint32_t kINVALID_ID = 0;
 
   CImage2D();
@@ -125,6 +133,19 @@ class TQACC_API CImage2D : public tqcore::CExchangeItem {
   void makeTile(uint64_t x, uint64_t y, MakeTileFlags flags, uint64_t managedW, uint64_t managedH);
   // Replaces this handle's description; a 0 x 0 description restores the handler's.
   void forceInfo(const Info& info);
+
+  // Calls fnLine(*this, line) for every line that fnSelect lists; the result is the number of
+  // calls that returned true. In parallel mode at most szThreads line tasks (0: one per
+  // hardware thread) are outstanding at once, and every task has finished when the call
+  // returns. fnProgress, when set, is told the position reached (uProgressTotal: line count).
+  tqcore::CExpected<uint64_t> forLines(const LineSelectFn& fnSelect, const LineFn& fnLine, LineProcessingMode mode,
+                                       uint64_t szThreads, const LineProgressFn& fnProgress);
+  // forLines over lines 0 .. heightInPixel() - 1.
+  tqcore::CExpected<uint64_t> forEachLine(const LineFn& fnLine, LineProcessingMode mode, uint64_t szThreads,
+                                          const LineProgressFn& fnProgress);
+  // Packed copy of this view's pixels (no stride), row after row, into the buffer; its byte
+  // count becomes the copy's size.
+  tqcore::CExpected<bool> toBuffer(tqcore::CBuffer& buffer);
 
   std::string exchangeItemType() override;
   tqcore::CExpected<bool> load() override;

@@ -1,10 +1,13 @@
 #pragma once
 // tqacc::CCSImage2DAnalyzerRegistry: the process's registry of image analyzers. Each has two
 // keys: its name, unique here, and the id "A-%08zu" that the registry gives it on addition
-// (A-00000001 first, never reused). The registry owns no analyzer: whoever built one keeps it
-// alive and removes it before destroying it. Every operation but enumerate holds one mutex.
+// (A-00000001 first, never reused). An analyzer added by reference stays its builder's, who
+// keeps it alive and removes it before destroying it; one handed over by pointer (the
+// analyzer builder's heap copies) belongs to the registry, which releases it on removal and
+// at its own end. Every operation but enumerate holds one mutex.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "acc_export.h"
@@ -27,7 +30,11 @@ class TQACC_API CCSImage2DAnalyzerRegistry : public tqcore::CCoreService {
   // Gives the analyzer (its name set) the next id and registers it under both keys; a name
   // registered already fails "Analyzer with that name already registred" and changes nothing.
   tqcore::CExpected<bool> itemAdd(CImage2DAnalyzer& analyzer);
-  // Unregisters both keys (the analyzer lives on); an id not registered fails "Item does not exist".
+  // The same, taking ownership: a refused analyzer is released before the call returns (a
+  // null pointer is the error "Analyzer pointer is NULL").
+  tqcore::CExpected<bool> itemAdd(std::unique_ptr<CImage2DAnalyzer> analyzer);
+  // Unregisters both keys and releases the analyzer when the registry owns it (any other lives
+  // on); an id not registered fails "Item does not exist".
   tqcore::CExpected<bool> itemRemove(const std::string& id);
   CImage2DAnalyzer* item(const std::string& id);
   const CImage2DAnalyzer* item(const std::string& id) const;
@@ -45,6 +52,7 @@ class TQACC_API CCSImage2DAnalyzerRegistry : public tqcore::CCoreService {
   static std::string IDFor(uint64_t counter);
 
  private:
+  tqcore::CExpected<bool> addLocked(CImage2DAnalyzer& analyzer, const tqcore::CCoreTrace& scope);
   struct Impl;
   Impl* m_pImpl;
 };

@@ -1,13 +1,24 @@
 #include "acc_image2d.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <future>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "acc_image2d_creator.h"
 #include "acc_image2d_handler.h"
 #include "acc_image2d_loader.h"
+#include "acc_image2d_reader.h"
+#include "acc_task_pool.h"
 #include "acc_service_registry_image2d.h"
 #include "core_abort.h"
+#include "core_buffer_writer.h"
+#include "core_console.h"
 #include "core_format.h"
+#include "core_named_thread.h"
 #include "core_properties.h"
 #include "core_property_io.h"
 #include "core_service_manager.h"
@@ -330,6 +341,143 @@ tqcore::CExpected<unsigned char*> CImage2D::wpixel(uint64_t x, uint64_t y) {
     y += m_szSubImageY;
   }
   return m_pImageHandler->addressOf(x, y);
+}
+
+namespace {
+using LineFuture = std::future<bool>;
+
+// Reads a completed line task. An exception from the line callback is printed and kept for the
+// report that forLines makes once no task of the call is running any more.
+void CompleteLineTask(LineFuture& future, uint64_t& ok, std::string& failure) {
+  try {
+    if (future.get()) ++ok;
+  } catch (const std::exception& e) {
+    tqcore::CConsole::GetInstance().err("!! A FUTURE FROM A LAMBDA SIGNALED AN EXCEPTION:\n");
+    if (failure.empty()) failure = e.what();
+  } catch (...) {
+    tqcore::CConsole::GetInstance().err("!! A FUTURE FROM A LAMBDA SIGNALED AN EXCEPTION:\n");
+    if (failure.empty()) failure = "unknown exception";
+  }
+}
+
+bool IsReady(const LineFuture& future) {
+  return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+}  // namespace
+
+tqcore::CExpected<uint64_t> CImage2D::forLines(const LineSelectFn& fnSelect, const LineFn& fnLine,
+                                               LineProcessingMode mode, uint64_t szThreads,
+                                               const LineProgressFn& fnProgress) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::forLines");
+  std::vector<uint64_t> lines;
+  if (!fnSelect(lines)) return TQ_ERROR("Line selection failed");
+  if (lines.empty()) return TQ_ERROR("No lines");
+
+  tqcore::CProgressInfo progress;
+  progress.uProgressTotal = lines.size();
+  uint64_t ok = 0;
+
+  if (kSEQUENTIAL == mode) {
+    for (uint64_t k = 0; k < lines.size(); ++k) {
+      if (!fnLine(*this, lines[k])) continue;
+      ++ok;
+      if (fnProgress) {
+        progress.uProgressCur = k;
+        (void)fnProgress(progress);
+      }
+    }
+    return ok;
+  }
+
+  uint64_t threads = szThreads;
+  if (0 == threads) threads = std::max(1u, std::thread::hardware_concurrency());
+  // Taken from the back: the last selected line starts first.
+  std::vector<std::pair<CImage2D*, uint64_t>> queue;
+  queue.reserve(lines.size());
+  for (uint64_t line : lines) queue.emplace_back(this, line);
+  const uint64_t total = lines.size();
+  uint64_t remaining = total;
+  uint64_t launched = 0;
+  uint64_t done = 0;
+  std::vector<LineFuture> running;
+  std::string failure;
+
+  auto complete = [&](LineFuture& future) {
+    ++done;
+    --remaining;
+    progress.uProgressCur = done;
+    if (fnProgress) (void)fnProgress(progress);
+    CompleteLineTask(future, ok, failure);
+  };
+
+  detail::CTaskPool& pool = detail::CTaskPool::Instance();
+  while (done < total) {
+    while (launched < std::min(remaining, threads) && !queue.empty()) {
+      const std::pair<CImage2D*, uint64_t> item = queue.back();
+      queue.pop_back();
+      LineFuture future = pool.submit([fnLine, item]() -> bool {
+        TQ_TRACE_SCOPE("tqacc::CImage2D::forLines::LineTask");
+        tqcore::CCoreNamedThread named(&___ct, "LineProcessor", tqcore::CCoreNamedThread::kTYPE_WORKER);
+        return fnLine(*item.first, item.second);
+      });
+      if (IsReady(future)) {
+        complete(future);
+      } else {
+        running.push_back(std::move(future));
+        ++launched;
+      }
+    }
+    for (auto it = running.begin(); it != running.end();) {
+      if (!IsReady(*it)) {
+        ++it;
+        continue;
+      }
+      --launched;
+      complete(*it);
+      it = running.erase(it);
+    }
+    if (done < total) pool.helpOrYield();
+  }
+  if (!failure.empty()) TQ_BUG("1", failure.c_str());
+  return ok;
+}
+
+tqcore::CExpected<uint64_t> CImage2D::forEachLine(const LineFn& fnLine, LineProcessingMode mode, uint64_t szThreads,
+                                                  const LineProgressFn& fnProgress) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::forEachLine");
+  const uint64_t height = heightInPixel();
+  return forLines(
+      [height](std::vector<uint64_t>& lines) {
+        lines.reserve(height);
+        for (uint64_t y = 0; y < height; ++y) lines.push_back(y);
+        return true;
+      },
+      fnLine, mode, szThreads, fnProgress);
+}
+
+tqcore::CExpected<bool> CImage2D::toBuffer(tqcore::CBuffer& buffer) {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::toBuffer");
+  if (isNIL()) return TQ_ERROR("NIL image");
+  const uint64_t lineSize = widthInPixel() * depthInBytes();
+  const uint64_t total = lineSize * heightInPixel();
+  if (buffer.capacityInBytes() < total) return TQ_ERROR("Output buffer size too small");
+  tqcore::CUnsafeBufferWriter writer(buffer);
+  unsigned char* const pOut = writer.unsafeBytePtrAt(0);
+  if (nullptr == pOut) return TQ_ERROR("Output buffer size too small");
+  const CImage2DReader reader(*this);
+  // Every task writes its own line's range only; the byte count is set once, at the end.
+  tqcore::CExpected<uint64_t> exp = forEachLine(
+      [&reader, pOut, lineSize](CImage2D&, uint64_t y) {
+        const unsigned char* pLine = reader.unsafeScanlineAt(0, y);
+        if (nullptr == pLine) return false;
+        std::memcpy(pOut + y * lineSize, pLine, lineSize);
+        return true;
+      },
+      kMULTITHREAD, 0, LineProgressFn());
+  if (exp.isError()) return exp.error();
+  if (exp.get() != heightInPixel()) return TQ_ERROR("Incomplete copy");
+  tqcore::CBufferWriter(buffer).nopWrite(total);
+  return true;
 }
 
 std::string CImage2D::exchangeItemType() { return "IMAGE2D"; }

@@ -1,10 +1,15 @@
 #include "acc_image2d_analyzer.h"
 
+#include <unistd.h>
+
+#include <exception>
 #include <new>
 #include <utility>
 
 #include "acc_impl_check.h"
 #include "core_abort.h"
+#include "core_named_thread.h"
+#include "core_property_io.h"
 #include "core_trace.h"
 
 TQ_TRACE_MODULE("acc_image2d_analyzer");
@@ -14,7 +19,56 @@ namespace tqacc {
 struct CImage2DAnalyzer::Impl {
   std::string m_strName;
   std::string m_strID;
+  StartUpHandler m_fnStartUp;
+  ThreadHook m_fnThreadHook;
+  std::array<Handler, kHANDLER_COUNT> m_handlers;
 };
+
+namespace {
+
+// A text result of a package; a property that cannot be stored leaves the set as it was.
+void SetText(tqcore::CProperties& properties, const std::string& key, const std::string& value) {
+  auto exp = tqcore::PSet<std::string>(properties, key, value);
+  if (exp.isError()) (void)exp.error();
+}
+
+// The body of one package's task. Only the properties come back: what the handler writes
+// through the copy's images and buffer reaches the model's, whose memory they share.
+tqcore::CProperties RunPackage(CImage2DAnalyzer::DataPackage& package, const CImage2DAnalyzer::Handler& handler) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::asyncExecAnalysis::task");
+  tqcore::CCoreNamedThread named(&___ct, "AnalyzerWorker", tqcore::CCoreNamedThread::kTYPE_WORKER);
+  SetText(package.properties, "thread_id", std::to_string(static_cast<uint32_t>(gettid())));
+  if (!handler) {
+    SetText(package.properties, "result", "FAILURE");
+    SetText(package.properties, "error", "Unsupported type");
+    SetText(package.properties, "imageType", PixelTypeToString(package.imgInput.info().type));
+    return std::move(package.properties);
+  }
+  // A handler that throws fails its package like one that returns an error: nothing leaves
+  // the task but the property set.
+  std::string failure;
+  bool failed = false;
+  try {
+    auto exp = handler(package);
+    if (exp.isError()) {
+      failed = true;
+      failure = exp.error().message();
+    }
+  } catch (const std::exception& e) {
+    failed = true;
+    failure = e.what();
+  } catch (...) {
+    failed = true;
+    failure = "Unknown exception";
+  }
+  if (failed) {
+    SetText(package.properties, "result", "FAILURE");
+    SetText(package.properties, "error", failure);
+  }
+  return std::move(package.properties);
+}
+
+}  // namespace
 
 CImage2DAnalyzer::CImage2DAnalyzer() : m_pImpl(new (std::nothrow) Impl) {
   TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::CImage2DAnalyzer");
@@ -23,21 +77,33 @@ CImage2DAnalyzer::CImage2DAnalyzer() : m_pImpl(new (std::nothrow) Impl) {
 
 CImage2DAnalyzer::CImage2DAnalyzer(const CImage2DAnalyzer& other) : CImage2DAnalyzer() { *this = other; }
 
-CImage2DAnalyzer::CImage2DAnalyzer(CImage2DAnalyzer&& other) noexcept : m_pImpl(std::exchange(other.m_pImpl, nullptr)) {}
+CImage2DAnalyzer::CImage2DAnalyzer(CImage2DAnalyzer&& other) : m_pImpl(nullptr) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::CImage2DAnalyzer");
+  if (nullptr == other.m_pImpl) {
+    TQ_BUG("nullptr == oth.m_pImpl", "Implementation is NULL");
+    return;
+  }
+  m_pImpl = std::exchange(other.m_pImpl, nullptr);
+}
 
 CImage2DAnalyzer& CImage2DAnalyzer::operator=(const CImage2DAnalyzer& other) {
   TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::operator=");
-  if (this == &other) return *this;
   TQACC_NEEDS_IMPL(*this);
   if (nullptr == other.m_pImpl) {
-    TQ_BUG("nullptr == other.m_pImpl", "Implementation is NULL");
+    TQ_BUG("nullptr == rhs.m_pImpl", "Implementation is NULL");
     return *this;
   }
-  *m_pImpl = *other.m_pImpl;
+  if (this != &other) *m_pImpl = *other.m_pImpl;
   return *this;
 }
 
-CImage2DAnalyzer& CImage2DAnalyzer::operator=(CImage2DAnalyzer&& other) noexcept {
+CImage2DAnalyzer& CImage2DAnalyzer::operator=(CImage2DAnalyzer&& other) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::operator=");
+  TQACC_NEEDS_IMPL(*this);
+  if (nullptr == other.m_pImpl) {
+    TQ_BUG("nullptr == oth.m_pImpl", "Implementation is NULL");
+    return *this;
+  }
   if (this == &other) return *this;
   delete m_pImpl;
   m_pImpl = std::exchange(other.m_pImpl, nullptr);
@@ -58,6 +124,41 @@ std::string CImage2DAnalyzer::id() const {
   return m_pImpl->m_strID;
 }
 
+CImage2DAnalyzer::StartUpHandler CImage2DAnalyzer::startUpHandler() const {
+  TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::startUpHandler");
+  TQACC_NEEDS_IMPL(StartUpHandler());
+  return m_pImpl->m_fnStartUp;
+}
+
+CImage2DAnalyzer::ThreadHook CImage2DAnalyzer::threadHook() const {
+  TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::threadHook");
+  TQACC_NEEDS_IMPL(ThreadHook());
+  return m_pImpl->m_fnThreadHook;
+}
+
+CImage2DAnalyzer::Handler CImage2DAnalyzer::handlerForImageType(PixelType type) const {
+  TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::handlerForImageType");
+  TQACC_NEEDS_IMPL(Handler());
+  const size_t szIndex = static_cast<size_t>(type);
+  if (szIndex >= kHANDLER_COUNT) {
+    TQ_BUG("szIndex >= static_cast<size_t>(PixelType::COUNT)", "Pixel type is out of range or invalid");
+    return Handler();
+  }
+  return m_pImpl->m_handlers[szIndex];
+}
+
+std::future<tqcore::CProperties> CImage2DAnalyzer::asyncExecAnalysis(DataPackage& package) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::asyncExecAnalysis");
+  TQACC_NEEDS_IMPL(std::future<tqcore::CProperties>());
+  // The lookup and the copies are made here, on the caller's thread: the task touches only
+  // its own copies, so packages running at the same time share nothing of the analyzer.
+  const size_t szIndex = static_cast<size_t>(package.imgInput.info().type);
+  Handler handler = szIndex < kHANDLER_COUNT ? m_pImpl->m_handlers[szIndex] : Handler();
+  return std::async(std::launch::async, [copy = package, fn = std::move(handler)]() mutable {
+    return RunPackage(copy, fn);
+  });
+}
+
 void CImage2DAnalyzer::setName(const std::string& name) {
   TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::setName");
   TQACC_NEEDS_IMPL();
@@ -68,6 +169,27 @@ void CImage2DAnalyzer::setID(std::string id) {
   TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::setID");
   TQACC_NEEDS_IMPL();
   m_pImpl->m_strID = std::move(id);
+}
+
+tqcore::CExpected<bool> CImage2DAnalyzer::setHandlerForImageType(PixelType type, const Handler& handler) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::setHandlerForImageType");
+  TQACC_NEEDS_IMPL(TQ_ERROR("Implementation is NULL"));
+  const size_t szIndex = static_cast<size_t>(type);
+  if (szIndex >= kHANDLER_COUNT) return TQ_ERROR("Pixel type is out of range or invalid");
+  m_pImpl->m_handlers[szIndex] = handler;
+  return true;
+}
+
+void CImage2DAnalyzer::setStartUpHandler(const StartUpHandler& handler) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::setStartUpHandler");
+  TQACC_NEEDS_IMPL();
+  m_pImpl->m_fnStartUp = handler;
+}
+
+void CImage2DAnalyzer::setThreadHook(const ThreadHook& hook) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DAnalyzer::setThreadHook");
+  TQACC_NEEDS_IMPL();
+  m_pImpl->m_fnThreadHook = hook;
 }
 
 }  // namespace tqacc

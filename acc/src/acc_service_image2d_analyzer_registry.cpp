@@ -22,6 +22,8 @@ struct CCSImage2DAnalyzerRegistry::Impl {
   uint64_t m_counter = 0;
   tqcore::CRegistry<CImage2DAnalyzer> m_items;
   std::map<std::string, std::string> m_byName;
+  // The analyzers handed over by pointer, by id.
+  std::map<std::string, std::unique_ptr<CImage2DAnalyzer>> m_owned;
   mutable std::mutex m_mutex;
 };
 
@@ -38,10 +40,8 @@ std::string CCSImage2DAnalyzerRegistry::IDFor(uint64_t counter) {
   return text;
 }
 
-tqcore::CExpected<bool> CCSImage2DAnalyzerRegistry::itemAdd(CImage2DAnalyzer& analyzer) {
-  TQ_TRACE_SCOPE("tqacc::CCSImage2DAnalyzerRegistry::itemAdd");
-  TQACC_ANALYZERS_NEED_IMPL(TQ_ERROR("Pointer to implementation is NULL"));
-  std::lock_guard<std::mutex> lock(m_pImpl->m_mutex);
+// Registers under both keys; the caller holds the mutex.
+tqcore::CExpected<bool> CCSImage2DAnalyzerRegistry::addLocked(CImage2DAnalyzer& analyzer, const tqcore::CCoreTrace& ___ct) {
   const std::string name = analyzer.name();
   if (m_pImpl->m_byName.count(name) != 0) return TQ_ERROR("Analyzer with that name already registred");
   // The next value would wrap to 0 and hand out ids again.
@@ -53,9 +53,33 @@ tqcore::CExpected<bool> CCSImage2DAnalyzerRegistry::itemAdd(CImage2DAnalyzer& an
   return true;
 }
 
+tqcore::CExpected<bool> CCSImage2DAnalyzerRegistry::itemAdd(CImage2DAnalyzer& analyzer) {
+  TQ_TRACE_SCOPE("tqacc::CCSImage2DAnalyzerRegistry::itemAdd");
+  TQACC_ANALYZERS_NEED_IMPL(TQ_ERROR("Pointer to implementation is NULL"));
+  std::lock_guard<std::mutex> lock(m_pImpl->m_mutex);
+  return addLocked(analyzer, ___ct);
+}
+
+tqcore::CExpected<bool> CCSImage2DAnalyzerRegistry::itemAdd(std::unique_ptr<CImage2DAnalyzer> analyzer) {
+  TQ_TRACE_SCOPE("tqacc::CCSImage2DAnalyzerRegistry::itemAdd");
+  TQACC_ANALYZERS_NEED_IMPL(TQ_ERROR("Pointer to implementation is NULL"));
+  if (nullptr == analyzer) return TQ_ERROR("Analyzer pointer is NULL");
+  // A refused analyzer is released when the call returns, after the mutex: its handlers may
+  // hold anything.
+  {
+    std::lock_guard<std::mutex> lock(m_pImpl->m_mutex);
+    auto exp = addLocked(*analyzer, ___ct);
+    if (exp.isError()) return exp.error();
+    const std::string id = analyzer->id();
+    m_pImpl->m_owned.emplace(id, std::move(analyzer));
+    return true;
+  }
+}
+
 tqcore::CExpected<bool> CCSImage2DAnalyzerRegistry::itemRemove(const std::string& id) {
   TQ_TRACE_SCOPE("tqacc::CCSImage2DAnalyzerRegistry::itemRemove");
   TQACC_ANALYZERS_NEED_IMPL(TQ_ERROR("Pointer to implementation is NULL"));
+  std::unique_ptr<CImage2DAnalyzer> released;  // declared before the lock, destroyed after it
   std::lock_guard<std::mutex> lock(m_pImpl->m_mutex);
   // An unknown id is an error, not a stop: a contains() check before the call races with
   // other threads' removals.
@@ -65,6 +89,12 @@ tqcore::CExpected<bool> CCSImage2DAnalyzerRegistry::itemRemove(const std::string
   auto exp = m_pImpl->m_items.itemRemove(id);
   if (exp.isError()) return exp.error();
   m_pImpl->m_byName.erase(name);
+  // An owned analyzer is released after the mutex: its handlers may hold anything.
+  const auto owned = m_pImpl->m_owned.find(id);
+  if (owned != m_pImpl->m_owned.end()) {
+    released = std::move(owned->second);
+    m_pImpl->m_owned.erase(owned);
+  }
   return true;
 }
 

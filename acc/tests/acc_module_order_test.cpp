@@ -41,7 +41,7 @@ const char* const kModuleOrder[] = {
     "acc_scripting_engine_fastlets", "acc_scripting_engine_help", "acc_statement_arguments_builder",
     "acc_statement_ab_image2d", "acc_statement_ab_buffer", "acc_statement_ab_properties",
     "acc_statement_ab_hd_loader", "acc_type_system", "acc_interpolation_strategy",
-    "acc_nd_spatial_index", "acc_active_properties",
+    "acc_nd_spatial_index", "acc_active_properties", "acc_task_pool",
     "acc_image2d_creator_ppm", "acc_image2d_creator_tga", "acc_image2d_creator_tgx", "acc_image2d_handler_ppm",
     "acc_image2d_handler_tga", "acc_image2d_handler_tgx",
 };

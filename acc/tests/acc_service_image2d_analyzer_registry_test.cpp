@@ -43,10 +43,10 @@ TEST(AccImage2DAnalyzer, NameAndIdStartEmptyAndCopiesAreDeep) {
   // The moved-from analyzer has no state left: using it is a bug report.
   EXPECT_REPORT_COND((void)copy.name(), "Implementation is NULL", "nullptr == m_pImpl");
   EXPECT_REPORT_COND((void)copy.id(), "Implementation is NULL", "nullptr == m_pImpl");
-  // Copying into it is a report too; moving into it gives it state again.
+  // Copying or moving into it is a report too; the source keeps its state.
   EXPECT_REPORT_COND(copy = moved, "Implementation is NULL", "nullptr == m_pImpl");
-  copy = std::move(moved);
-  EXPECT_STREQ("STATS", copy.name());
+  EXPECT_REPORT_COND(copy = std::move(moved), "Implementation is NULL", "nullptr == m_pImpl");
+  EXPECT_STREQ("STATS", moved.name());
   ASSERT_EQ("", ErrorText(reg.itemRemove("A-00000001")));
   // The registered one and its copies are separate objects.
   EXPECT_EQ(nullptr, reg.item("A-00000001"));

@@ -33,6 +33,9 @@ class TQCORE_API CHeapBuffer : public CBuffer {
 
   // Gives the buffer a block of size bytes (a new one, or the old one resized); count 0.
   CExpected<bool> allocate(uint64_t size, uint32_t alignment, const CCoreTrace& trace, int line);
+  // Gives an empty buffer a plain block of size bytes, all zero (CMemory::GetZeroed); count 0.
+  // A buffer that has a block already keeps it and gets the error "Buffer already allocated".
+  CExpected<bool> allocateZeroed(uint64_t size, const CCoreTrace& trace, int line);
   // Reduces the block to the content count.
   CExpected<bool> shrinkToFit();
   // Returns the block; the buffer is NIL afterwards.

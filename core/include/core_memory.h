@@ -22,6 +22,9 @@ class TQCORE_API CMemory {
 
   // A new block of size bytes; alignment 0 for a plain block, else a power of two up to 256.
   static CExpected<void*> Get(uint64_t size, uint32_t alignment, const CCoreTrace& trace, int line);
+  // A new plain block of size bytes, all zero. The zeros come from the allocator (fresh pages
+  // are not written), so a large idle block costs no resident memory.
+  static CExpected<void*> GetZeroed(uint64_t size, const CCoreTrace& trace, int line);
   // Reallocates a block made by Get; the old block stays valid on failure.
   static CExpected<void*> Resize(void* pAddr, uint64_t size, const CCoreTrace& trace, int line);
   // Releases a block made by Get or Resize; an address without the marker is left alone.

@@ -105,6 +105,18 @@ CExpected<bool> CHeapBuffer::allocate(uint64_t size, uint32_t alignment, const C
   return true;
 }
 
+CExpected<bool> CHeapBuffer::allocateZeroed(uint64_t size, const CCoreTrace& trace, int line) {
+  TQ_TRACE_SCOPE("tqcore::CHeapBuffer::allocateZeroed");
+  if (0 == size) return TQ_ERROR("An heap buffer shall not have size 0");
+  if (nullptr != m_pBlock) return TQ_ERROR("Buffer already allocated");
+  CExpected<void*> exp = CMemory::GetZeroed(size, trace, line);
+  if (exp.isError()) return exp.error();
+  m_uAlignment = 0;
+  m_pBlock = exp.get();
+  init(m_pBlock, size);
+  return true;
+}
+
 CExpected<bool> CHeapBuffer::shrinkToFit() {
   TQ_TRACE_SCOPE("tqcore::CHeapBuffer::shrinkToFit");
   if (isNIL()) return TQ_ERROR("Cannot shrink NIL buffer");

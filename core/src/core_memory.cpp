@@ -76,6 +76,15 @@ CExpected<void*> CMemory::Get(uint64_t size, uint32_t alignment, const CCoreTrac
   return pUser;
 }
 
+CExpected<void*> CMemory::GetZeroed(uint64_t size, const CCoreTrace&, int) {
+  TQ_TRACE_SCOPE("tqcore::CMemory::GetZeroed");
+  if (0 == size) return TQ_ERROR("Cannot request a 0 sized memory block from heap");
+  if (size > std::numeric_limits<uint64_t>::max() - kHEADER_SIZE) return TQ_ERROR("Could not allocate memory");
+  void* pStart = std::calloc(1, size + kHEADER_SIZE);
+  if (nullptr == pStart) return TQ_ERROR("Could not allocate memory");
+  return WriteHeader(pStart, kHEADER_SIZE, 0);
+}
+
 CExpected<void*> CMemory::Resize(void* pAddr, uint64_t size, const CCoreTrace&, int) {
   TQ_TRACE_SCOPE("tqcore::CMemory::Resize");
   if (0 == size) return TQ_ERROR("Cannot request a 0 sized memory block from heap");
