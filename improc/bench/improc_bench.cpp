@@ -1,6 +1,7 @@
 // The library's hot kernels beside plain C++ loops over the same data: bilinear values of 10^6
-// points of a 4096 x 4096 REAL32 image, a 1024 -> 2048 GRAY16 upscale, the Sobel derivative of a
-// 4096 x 4096 REAL32 image. After the run the ratios ours / plain loop are printed.
+// points of a 4096 x 4096 REAL32 image, a 1024 -> 2048 GRAY16 upscale, the Sobel derivative and
+// the difference of 4096 x 4096 REAL32 images. After the run the ratios ours / plain loop are
+// printed.
 // "--dump=<folder>" writes the bilinear image (image.f32, 4096 x 4096) and points (points.f64,
 // x y pairs) there for improc_bilinear_scipy.py, which times scipy on the same points.
 #include <benchmark/benchmark.h>
@@ -191,6 +192,26 @@ void BM_DerivativePlainLoop(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DerivativePlainLoop)->Unit(benchmark::kMillisecond);
+
+void BM_ImageSub(benchmark::State& state) {
+  const SData& d = Data();
+  for (auto _ : state) {
+    auto exp = ImageSub(d.real, d.real);
+    if (exp.isError()) state.SkipWithError(exp.error().message());
+    else benchmark::DoNotOptimize(exp.get().widthInPixel());
+  }
+}
+BENCHMARK(BM_ImageSub)->Unit(benchmark::kMillisecond);
+
+void BM_SubPlainLoop(benchmark::State& state) {
+  const SData& d = Data();
+  for (auto _ : state) {
+    std::vector<float> out(d.plain.size());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = d.plain[i] - d.plain[i];
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_SubPlainLoop)->Unit(benchmark::kMillisecond);
 
 // Records each benchmark's mean real time per iteration beside the console output.
 class CRatioReporter : public benchmark::ConsoleReporter {

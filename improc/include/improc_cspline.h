@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core_array.h"
+#include "core_trace.h"
 #include "improc_export.h"
 #include "math_vec_inlines.h"
 
@@ -55,6 +56,9 @@ class TQIMPROC_API CCSpline : public CInterpolator {
   CStateVectors m_arrDeriv2;
 
  private:
+  bool searchable(const tqcore::CCoreTrace& ___ct) const;  // logs and answers false for bad sizes
+  double time(int i) const;
+  int bisect(double t, int jl, int ju, bool ascending) const;
   int block(int jl);
 };
 

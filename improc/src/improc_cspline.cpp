@@ -52,31 +52,36 @@ int CCSpline::block(int jl) {
   return j < 0 ? 0 : j;
 }
 
-int CCSpline::locate(double t) {
-  TQ_TRACE_SCOPE("tqimproc::CCSpline::locate");
+bool CCSpline::searchable(const tqcore::CCoreTrace& ___ct) const {
   if (m_sN < 2 || m_iMm < 2 || static_cast<uint64_t>(m_iMm) > m_sN) {
     ___ct.logE(nullptr, "C=%s R=%s", kBadSizes, "0");
-    return 0;
+    return false;
   }
-  const int n = static_cast<int>(m_sN);
-  const bool ascending = m_arrSamples.at(n - 1).m_v[3] >= m_arrSamples.at(0).m_v[3];
-  int jl = 0, ju = n - 1;
+  return true;
+}
+
+double CCSpline::time(int i) const { return m_arrSamples.at(static_cast<size_t>(i)).m_v[3]; }
+
+int CCSpline::bisect(double t, int jl, int ju, bool ascending) const {
   while (ju - jl > 1) {
     const int jm = (ju + jl) / 2;
-    if ((t >= m_arrSamples.at(jm).m_v[3]) == ascending) jl = jm;
+    if ((t >= time(jm)) == ascending) jl = jm;
     else ju = jm;
   }
-  return block(jl);
+  return jl;
+}
+
+int CCSpline::locate(double t) {
+  TQ_TRACE_SCOPE("tqimproc::CCSpline::locate");
+  if (!searchable(___ct)) return 0;
+  const int n = static_cast<int>(m_sN);
+  return block(bisect(t, 0, n - 1, time(n - 1) >= time(0)));
 }
 
 int CCSpline::hunt(double t) {
   TQ_TRACE_SCOPE("tqimproc::CCSpline::hunt");
-  if (m_sN < 2 || m_iMm < 2 || static_cast<uint64_t>(m_iMm) > m_sN) {
-    ___ct.logE(nullptr, "C=%s R=%s", kBadSizes, "0");
-    return 0;
-  }
+  if (!searchable(___ct)) return 0;
   const int n = static_cast<int>(m_sN);
-  const auto time = [this](int i) { return m_arrSamples.at(static_cast<size_t>(i)).m_v[3]; };
   const bool ascending = time(n - 1) >= time(0);
   int jl = m_iLastIndex, ju = 0, step = 1;
   if (jl < 0 || jl > n - 1) {
@@ -106,12 +111,7 @@ int CCSpline::hunt(double t) {
       step += step;
     }
   }
-  while (ju - jl > 1) {
-    const int jm = (ju + jl) / 2;
-    if ((t >= time(jm)) == ascending) jl = jm;
-    else ju = jm;
-  }
-  return block(jl);
+  return block(bisect(t, jl, ju, ascending));
 }
 
 tqmath::Vec<double, 3> CCSpline::m_interp(const double& t) {

@@ -170,11 +170,8 @@ TEST(Bilinear, MatchesScipyOnRandomInnerPoints) {
       "v = scipy.ndimage.map_coordinates(img, [p[:, 1], p[:, 0]], order=1)\n"
       "v.astype(np.float64).tofile(d + '/expected.f64')\n");
   const auto expected = improctest::ReadRaw<double>(dir + "/expected.f64");
-  ASSERT_EQ(run.values.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    ASSERT_NEAR(expected[i], run.values[i], 1e-9 * std::max(1.0, std::fabs(expected[i])))
-        << "point " << xy[2 * i] << "," << xy[2 * i + 1];
-  }
+  improctest::ExpectClose(expected, run.values, improctest::Relative1e9,
+                          [&xy](size_t i) { return std::to_string(xy[2 * i]) + "," + std::to_string(xy[2 * i + 1]); });
 }
 
 }  // namespace

@@ -198,11 +198,10 @@ TEST(CSpline, MatchesScipyCubicSpline) {
       "                     for k in range(3)], 1))\n"
       "np.concatenate(out).astype(np.float64).tofile(d + '/expected.f64')\n");
   const auto expected = improctest::ReadRaw<double>(dir + "/expected.f64");
-  ASSERT_EQ(ours.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) {
-    ASSERT_NEAR(expected[i], ours[i], 1e-9 * std::max(1.0, std::fabs(expected[i])))
-        << (i < expected.size() / 2 ? "natural" : "clamped") << " query " << queries[(i / 3) % queries.size()];
-  }
+  improctest::ExpectClose(expected, ours, improctest::Relative1e9, [&](size_t i) {
+    return std::string(i < expected.size() / 2 ? "natural" : "clamped") + " query " +
+           std::to_string(queries[(i / 3) % queries.size()]);
+  });
 }
 
 }  // namespace

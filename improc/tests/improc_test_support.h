@@ -1,44 +1,29 @@
 #pragma once
-// Helpers of the image-processing tests: images from value tables and back, result texts,
-// the console's lines, and python3 oracles with numpy and scipy (skipped when missing).
+// Helpers of the image-processing tests: images from value tables and back, python3 oracles
+// with numpy and scipy (skipped when missing); result texts and the console capture are the
+// image tests' own.
 #include <cstdint>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../../acc/tests/acc_image2d_support.h"
 #include "acc_image2d.h"
 #include "acc_image2d_pixel_accessors.h"
-#include "core_console.h"
 #include "core_expected.h"
 #include "tq_test.h"
 
 namespace improctest {
 
-// The message of an error result ("" for a value), the error marked inspected.
-template <typename T>
-std::string ErrorOf(tqcore::CExpected<T>&& exp) {
-  if (!exp.isError()) return std::string();
-  return exp.error().messageOnly();
-}
+using tqacctest::CConsoleCapture;
+using tqacctest::ErrorOf;
+using tqacctest::ValueOf;
 
-template <typename T>
-T ValueOf(tqcore::CExpected<T>&& exp) {
-  if (exp.isError()) {
-    ADD_FAILURE() << exp.error().message();
-    return T();
-  }
-  return std::move(exp.get());
-}
-
-inline tqacc::CImage2D NewImage(uint32_t w, uint32_t h, tqacc::PixelType type) {
-  tqacc::CImage2D::Info ii;
-  ii.szWidthInPixel = w;
-  ii.szHeightInPixel = h;
-  ii.type = type;
-  return ValueOf(tqacc::CImage2D::Create(ii, tqacc::CImage2DOptions()));
-}
+inline tqacc::CImage2D NewImage(uint32_t w, uint32_t h, tqacc::PixelType type) { return tqacctest::InRAM(w, h, type); }
 
 // A w x h image of pixel record P whose pixels, row by row, are set by set(pixel, value).
 template <typename P, typename V, typename Set>
@@ -77,21 +62,6 @@ inline std::vector<uint16_t> Gray16Pixels(const tqacc::CImage2D& image) {
   return PixelsOf<tqacc::SPixelGray16>(image, [](const tqacc::SPixelGray16& p) { return p.u2Px; });
 }
 
-// Collects the console's text while alive.
-class CConsoleCapture : public tqcore::CConsole {
- public:
-  CConsoleCapture() {
-    (void)tqcore::CConsole::GetInstance();
-    tqcore::CConsole::RegisterConsole(this);
-  }
-  ~CConsoleCapture() override { tqcore::CConsole::ResetConsole(); }
-  void out(const char* text) override { outText += text; }
-  void err(const char* text) override { errText += text; }
-  void flushOut() override {}
-  void flushErr() override {}
-  std::string outText, errText;
-};
-
 template <typename T>
 void WriteRaw(const std::string& path, const std::vector<T>& values) {
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(values.data()),
@@ -104,6 +74,16 @@ std::vector<T> ReadRaw(const std::string& path) {
   if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * sizeof(T));
   return values;
 }
+
+// Every value within tolerance(expected) of the oracle's; where names the first that is not.
+template <typename T, typename Tol, typename Where>
+void ExpectClose(const std::vector<double>& expected, const std::vector<T>& got, Tol&& tolerance, Where&& where) {
+  ASSERT_EQ(expected.size(), got.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_NEAR(expected[i], static_cast<double>(got[i]), tolerance(expected[i])) << where(i);
+  }
+}
+inline double Relative1e9(double v) { return 1e-9 * std::max(1.0, std::fabs(v)); }
 
 }  // namespace improctest
 

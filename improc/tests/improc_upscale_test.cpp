@@ -133,8 +133,8 @@ TEST(ImageUpscale, MatchesScipyWithNearestEdges) {
       "v = scipy.ndimage.map_coordinates(img, [y / float(s), x / float(s)], order=1, mode='nearest')\n"
       "v.astype(np.float64).tofile(d + '/expected.f64')\n");
   const auto expected = improctest::ReadRaw<double>(dir + "/expected.f64");
-  ASSERT_EQ(ours.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) ASSERT_NEAR(expected[i], ours[i], 0.2) << "pixel " << i % 63 << "," << i / 63;
+  improctest::ExpectClose(expected, ours, [](double) { return 0.2; },
+                          [](size_t i) { return std::to_string(i % 63) + "," + std::to_string(i / 63); });
 }
 
 }  // namespace
