@@ -1,5 +1,6 @@
 // Bilinear enlargement of square GRAY16 images into REAL32 images.
 #include <cmath>
+#include <vector>
 
 #include "improc_image.h"
 #include "improc_image_support.h"
@@ -44,6 +45,17 @@ tqcore::CExpected<bool> UpscaleLines(const tqacc::CImage2D& in, tqacc::CImage2D&
   const uint64_t outW = out.widthInPixel(), outH = out.heightInPixel();
   tqacc::CImage2DPixelWriter<tqacc::SPixelF32> writer(out);
   tqacc::CImage2DPixelReader<tqacc::SPixelGray16> reader(in);
+  // The samples and weights of a column are the same on every line: worked out once per call.
+  struct SColumn {
+    uint64_t x1, x2;
+    SAxis axis;
+  };
+  std::vector<SColumn> columns(outW);
+  for (uint64_t i = 0; i < outW; ++i) {
+    const uint64_t x1 = SampleBelow(i, s, inW);
+    const uint64_t x2 = (x1 + 1 < inW) ? x1 + 1 : x1;
+    columns[i] = SColumn{x1, x2, AxisFor(i, x1, x2, s)};
+  }
   for (uint64_t y = 0; y < outH; ++y) {
     const uint64_t y1 = SampleBelow(y, s, inH);
     const uint64_t y2 = (y1 + 1 < inH) ? y1 + 1 : y1;
@@ -67,9 +79,8 @@ tqcore::CExpected<bool> UpscaleLines(const tqacc::CImage2D& in, tqacc::CImage2D&
     }
     const SAxis ay = AxisFor(y, y1, y2, s);
     for (uint64_t i = 0; i < outW; ++i) {
-      const uint64_t x1 = SampleBelow(i, s, inW);
-      const uint64_t x2 = (x1 + 1 < inW) ? x1 + 1 : x1;
-      const SAxis ax = AxisFor(i, x1, x2, s);
+      const uint64_t x1 = columns[i].x1, x2 = columns[i].x2;
+      const SAxis& ax = columns[i].axis;
       const double f11 = pI1[x1].u2Px, f21 = pI1[x2].u2Px, f12 = pI2[x1].u2Px, f22 = pI2[x2].u2Px;
       const double reciprocal = 1.0 / static_cast<double>(ax.span * ay.span);
       double sum = f21 * ax.d1 * ay.d2;
