@@ -48,6 +48,10 @@ struct TQACC_API CImage2DOptions {
   std::string strBaseName;              // base name of the layer files of band stacks
 };
 
+// Sample orders of a multi-layer image: band interleaved by line, by pixel, band sequential, and
+// custom (dimensions and order from the image's "multilayer.CUS.*" properties).
+enum MultiLayerLayout : uint32_t { BIL = 1, BIP = 2, BSQ = 3, CUS = 4 };
+
 class TQACC_API CImage2D : public tqcore::CExchangeItem {
  public:
   // The description of a raster, exchanged between libraries and processes byte for byte.
@@ -133,6 +137,11 @@ class TQACC_API CImage2D : public tqcore::CExchangeItem {
   void makeTile(uint64_t x, uint64_t y, MakeTileFlags flags, uint64_t managedW, uint64_t managedH);
   // Replaces this handle's description; a 0 x 0 description restores the handler's.
   void forceInfo(const Info& info);
+  // Layer `layer` of a LYNU08/LYNU16/LYNF32 image read in the given sample order, as a new RAM
+  // image of the sample's type (GRAY8, GRAY16, REAL32, REAL64); on a colour image the channel
+  // of the low 8 bits of `layer` (0 R, 1 G, 2 B, 3 alpha) as GRAY8 or REAL32. No property of
+  // this image is carried over.
+  tqcore::CExpected<CImage2D> multilayerExtract(MultiLayerLayout layout, uint64_t layer) const;
 
   // Calls fnLine(*this, line) for every line that fnSelect lists; the result is the number of
   // calls that returned true. In parallel mode at most szThreads line tasks (0: one per

@@ -11,7 +11,9 @@
 #include "acc_image2d_creator.h"
 #include "acc_image2d_handler.h"
 #include "acc_image2d_loader.h"
+#include "acc_image2d_pixel_accessors.h"
 #include "acc_image2d_reader.h"
+#include "acc_image2d_writer.h"
 #include "acc_task_pool.h"
 #include "acc_service_registry_image2d.h"
 #include "core_abort.h"
@@ -23,6 +25,8 @@
 #include "core_property_io.h"
 #include "core_service_manager.h"
 #include "core_trace.h"
+#include "math_type_system.h"
+#include "math_vec_inlines.h"
 
 TQ_TRACE_MODULE("acc_image2d");
 
@@ -505,6 +509,252 @@ CImage2D::Info LYN(uint64_t width, uint64_t height, uint64_t layers, PixelType t
   ii.uReserved = 0;
   ii.uSampleSizeInBits = static_cast<uint16_t>(8 * PixelSize(type, 1));
   return ii;
+}
+
+// ---- Multi-layer extraction ----------------------------------------------------------------
+//
+// A layered image is read as one run of samples from pixel (0, 0): a cube of Hb x Wb x N samples
+// in one of three sample orders. The extractors per layout only work out Hb, Wb, N and the order;
+// the copy is shared and differs per sample type T only in its width.
+
+namespace {
+
+enum class SampleOrder { kBIL, kBIP, kBSQ };
+
+struct SCube {
+  uint64_t hb = 0;
+  uint64_t wb = 0;
+  uint64_t n = 0;
+};
+
+// out(x, y) = sample (x, y) of layer k: BIL (y.N + k).Wb + x, BIP (y.Wb + x).N + k,
+// BSQ (k.Hb + y).Wb + x.
+template <typename T>
+void CopyLayer(SampleOrder order, const SCube& c, uint64_t k, const T* in, T* out) {
+  const uint64_t plane = c.hb * c.wb;
+  switch (order) {
+    case SampleOrder::kBIL:
+      for (uint64_t y = 0; y < c.hb; ++y) {
+        const T* row = in + (y * c.n + k) * c.wb;
+        std::copy(row, row + c.wb, out + y * c.wb);
+      }
+      break;
+    case SampleOrder::kBIP: {
+      const T* p = in + k;
+      for (uint64_t i = 0; i < plane; ++i, p += c.n) out[i] = *p;
+      break;
+    }
+    case SampleOrder::kBSQ:
+      std::copy(in + k * plane, in + (k + 1) * plane, out);
+      break;
+  }
+}
+
+// Steps 3 on of every extractor: range check, the output in RAM, the order (CUS reads it only
+// now), the copy.
+template <typename T, typename OrderFn>
+tqcore::CExpected<CImage2D> ExtractLayer(const CImage2D& image, uint64_t layer, const SCube& cube,
+                                         OrderFn orderOf, const tqcore::CCoreTrace& ___ct) {
+  if (layer >= cube.n) return TQ_ERROR("Layer index out of range");
+  CImage2D::Info ii;
+  ii.szWidthInPixel = static_cast<uint32_t>(cube.wb);
+  ii.szHeightInPixel = static_cast<uint32_t>(cube.hb);
+  ii.type = PixelTypeFor<T>();
+  tqcore::CExpected<CImage2D> created = CImage2DCreator::CreateInRAM(ii, ___ct, __LINE__);
+  if (created.isError()) return created.error();
+  CImage2D output = std::move(created.get());
+  tqcore::CExpected<SampleOrder> order = orderOf();
+  if (order.isError()) return order.error();
+  CImage2DPixelWriter<T> writer(output);
+  CImage2DPixelReader<T> reader(image);
+  tqcore::CExpected<T*> out = writer.scanlineAt(0, 0);
+  if (out.isError()) return out.error();
+  tqcore::CExpected<const T*> in = reader.scanlineAt(0, 0);
+  if (in.isError()) return in.error();
+  CopyLayer(order.get(), cube, layer, in.get(), out.get());
+  return output;
+}
+
+bool OriginallyBIP(const CImage2D& image) {
+  return tqcore::PGet<std::string>(image.properties(), "multilayer.original_layout", "") == "BIP";
+}
+
+// Samples per pixel.
+uint64_t LayersOf(const CImage2D::Info& ii) { return 8u * uint64_t(ii.uDepthInBytes) / ii.uSampleSizeInBits; }
+
+}  // namespace
+
+// The extractors of the three fixed orders. With "multilayer.original_layout" = "BIP" the three
+// dimensions are those of the stored array (height, width, samples) as a BIP reading named them:
+// BIL then finds the bands on the second dimension, BSQ on the first. BIP reads no property.
+template <typename T, SampleOrder kOrder>
+struct CImage2DLynFixedExtract {
+  tqcore::CExpected<CImage2D> operator()(const CImage2D& image, uint64_t layer) const {
+    TQ_TRACE_SCOPE_TEMPLATE("tqacc::CImage2DLynFixedExtract", "operator()");
+    if (image.isSubImage()) return TQ_ERROR("Subimage not supported");
+    const CImage2D::Info& ii = image.info();
+    const uint64_t h = ii.szHeightInPixel, w = ii.szWidthInPixel, l = LayersOf(ii);
+    SCube cube{h, w, l};
+    if (kOrder != SampleOrder::kBIP && OriginallyBIP(image))
+      cube = (kOrder == SampleOrder::kBIL) ? SCube{h, l, w} : SCube{w, l, h};
+    return ExtractLayer<T>(image, layer, cube, [] { return tqcore::CExpected<SampleOrder>(kOrder); }, ___ct);
+  }
+};
+template <typename T>
+using CImage2DLynBILExtract = CImage2DLynFixedExtract<T, SampleOrder::kBIL>;
+template <typename T>
+using CImage2DLynBIPExtract = CImage2DLynFixedExtract<T, SampleOrder::kBIP>;
+template <typename T>
+using CImage2DLynBSQExtract = CImage2DLynFixedExtract<T, SampleOrder::kBSQ>;
+
+template <typename T>
+struct CImage2DLynCUSExtract {
+  tqcore::CExpected<CImage2D> operator()(const CImage2D& image, uint64_t layer) const {
+    TQ_TRACE_SCOPE_TEMPLATE("tqacc::CImage2DLynCUSExtract", "operator()");
+    if (image.isSubImage()) return TQ_ERROR("Subimage not supported");
+    const tqcore::CProperties& properties = image.properties();
+    // A property that cannot be read is told and replaced by its default.
+    const auto missing = [&](const char* key) {
+      tqcore::CConsole::GetInstance().perr("%s: %s property missing", ___ct.funName(), key);
+    };
+    // The order is a vec3z property, which only the math library's type registration decodes:
+    // naming it keeps that library loaded beside this one.
+    (void)tqmath::CInfo::GetInstance();
+    bool unread = false;
+    const tqmath::Vec<uint64_t, 3> order = tqcore::PGet<tqmath::Vec<uint64_t, 3>>(
+        properties, "multilayer.CUS.hwd_order", tqmath::Vec<uint64_t, 3>{0, 1, 2},
+        [&](const std::string&, const tqcore::CError&) { unread = true; });
+    if (unread) missing("multilayer.CUS.hwd_order");
+    const uint64_t o0 = order.m_v[0], o1 = order.m_v[1], o2 = order.m_v[2];
+    if (o0 > 2 || o1 > 2 || o2 > 2 || o0 == o1 || o0 == o2 || o1 == o2)
+      return TQ_ERROR("multilayer.CUS.hwd_order malformed");
+    const CImage2D::Info& ii = image.info();
+    const uint64_t d[3] = {ii.szHeightInPixel, ii.szWidthInPixel, LayersOf(ii)};
+    const auto layoutOf = [&]() -> tqcore::CExpected<SampleOrder> {
+      bool layoutUnread = false;
+      const std::string layout = tqcore::PGet<std::string>(
+          properties, "multilayer.CUS.layout", "BIP", [&](const std::string&, const tqcore::CError&) { layoutUnread = true; });
+      if (layoutUnread) missing("multilayer.CUS.layout");
+      if (layout == "BIL") return SampleOrder::kBIL;
+      if (layout == "BIP") return SampleOrder::kBIP;
+      if (layout == "BSQ") return SampleOrder::kBSQ;
+      return TQ_ERROR("Unknown multilayer.CUS.layout property value");
+    };
+    return ExtractLayer<T>(image, layer, SCube{d[o0], d[o1], d[o2]}, layoutOf, ___ct);
+  }
+};
+
+namespace {
+
+// Where each channel (R, G, B, alpha; -1 none) sits in a pixel of a colour type, in samples of
+// one byte (8-bit types) or one float.
+struct SChannelLayout {
+  PixelType type;
+  int8_t at[4];
+  uint32_t step;
+  bool isFloat;
+};
+constexpr SChannelLayout kCHANNEL_LAYOUTS[] = {
+    {RGB24, {0, 1, 2, -1}, 3, false},  {BGR24, {2, 1, 0, -1}, 3, false}, {RGBA, {0, 1, 2, 3}, 4, false},
+    {ABGR, {3, 2, 1, 0}, 4, false},    {RGBF32, {0, 1, 2, -1}, 3, true}, {CH4F32, {0, 1, 2, 3}, 4, true},
+};
+
+template <typename U>
+void CopyChannel(const U* in, U* out, uint64_t width, const SChannelLayout& layout, uint8_t channel) {
+  const int8_t at = layout.at[channel];
+  if (at < 0) {
+    std::fill(out, out + width, U(0));
+    return;
+  }
+  for (uint64_t x = 0; x < width; ++x) out[x] = in[x * layout.step + uint64_t(at)];
+}
+
+}  // namespace
+
+tqcore::CExpected<CImage2D> CImage2DExtractRGBA(const CImage2D& image, uint8_t channel) {
+  TQ_TRACE_SCOPE("tqacc::CImage2DExtractRGBA");
+  const PixelType type = image.info().type;
+  if (!IsImageRGB(type, nullptr, nullptr)) return TQ_ERROR("Not RGB/RGBA");
+  CImage2D::Info ii;
+  ii.szWidthInPixel = image.info().szWidthInPixel;
+  ii.szHeightInPixel = image.info().szHeightInPixel;
+  ii.type = (type == RGBF32 || type == CH4F32) ? REAL32 : GRAY8;
+  tqcore::CExpected<CImage2D> created = CImage2DCreator::CreateInRAM(ii, ___ct, __LINE__);
+  if (created.isError()) return created.error();
+  CImage2D output = std::move(created.get());
+  const SChannelLayout* layout = nullptr;
+  for (const SChannelLayout& candidate : kCHANNEL_LAYOUTS)
+    if (candidate.type == type) layout = &candidate;
+  if (nullptr == layout) return TQ_ERROR("Unsupported pixel type");  // RGB16
+  if (channel > 3) return TQ_ERROR("Invalid channel");
+  CImage2DReader reader(image);
+  CImage2DWriter writer(output);
+  for (uint64_t y = 0; y < ii.szHeightInPixel; ++y) {
+    const unsigned char* p_i = reader.unsafeScanlineAt(0, y);
+    if (nullptr == p_i) {
+      TQ_BUG("nullptr == p_i", "Pointer to input scanline is NULL");
+      return TQ_ERROR("Pointer to input scanline is NULL");
+    }
+    unsigned char* p_o = writer.unsafeScanlineAt(0, y);
+    if (nullptr == p_o) {
+      TQ_BUG("nullptr == p_o", "Pointer to output scanline is NULL");
+      return TQ_ERROR("Pointer to output scanline is NULL");
+    }
+    if (layout->isFloat)
+      CopyChannel(reinterpret_cast<const float*>(p_i), reinterpret_cast<float*>(p_o), ii.szWidthInPixel, *layout, channel);
+    else
+      CopyChannel(p_i, p_o, ii.szWidthInPixel, *layout, channel);
+  }
+  return output;
+}
+
+namespace {
+
+// The extractor of a layout for the sample type of S bytes.
+template <template <typename> class Extractor>
+tqcore::CExpected<CImage2D> ExtractBySampleSize(uint64_t sampleBytes, const CImage2D& image, uint64_t layer) {
+  switch (sampleBytes) {
+    case 1:
+      return Extractor<SPixelGray8>()(image, layer);
+    case 2:
+      return Extractor<SPixelGray16>()(image, layer);
+    case 4:
+      return Extractor<SPixelF32>()(image, layer);
+    default:
+      return Extractor<SPixelF64>()(image, layer);
+  }
+}
+
+}  // namespace
+
+tqcore::CExpected<CImage2D> CImage2D::multilayerExtract(MultiLayerLayout layout, uint64_t layer) const {
+  TQ_TRACE_SCOPE("tqacc::CImage2D::multilayerExtract");
+  if (0 == m_ii.uSampleSizeInBits) return TQ_ERROR("Sample size is 0");
+  const PixelType type = m_ii.type;
+  if (type == LYNU08 || type == LYNU16 || type == LYNF32) {
+    const uint64_t sampleBytes = m_ii.uSampleSizeInBits / 8u;
+    ___ct.logN(nullptr, "szSampB=%zu szNLayr=%zu", static_cast<size_t>(sampleBytes),
+               static_cast<size_t>(sampleBytes == 0 ? 0 : m_ii.uDepthInBytes / sampleBytes));
+    // Whole samples only, and a whole number of them per pixel: anything else would read the
+    // raster at the wrong places.
+    const bool wholeSamples = 8u * sampleBytes == m_ii.uSampleSizeInBits && m_ii.uDepthInBytes % sampleBytes == 0;
+    if (!(sampleBytes == 1 || sampleBytes == 2 || sampleBytes == 4 || sampleBytes == 8) || !wholeSamples)
+      return TQ_ERROR("Unsupported sample size !");
+    switch (layout) {
+      case BIL:
+        return ExtractBySampleSize<CImage2DLynBILExtract>(sampleBytes, *this, layer);
+      case BIP:
+        return ExtractBySampleSize<CImage2DLynBIPExtract>(sampleBytes, *this, layer);
+      case BSQ:
+        return ExtractBySampleSize<CImage2DLynBSQExtract>(sampleBytes, *this, layer);
+      case CUS:
+        return ExtractBySampleSize<CImage2DLynCUSExtract>(sampleBytes, *this, layer);
+      default:
+        return TQ_ERROR("Undefined layout");
+    }
+  }
+  if (IsImageRGB(type, nullptr, nullptr)) return CImage2DExtractRGBA(*this, static_cast<uint8_t>(layer & 0xFFu));
+  return TQ_ERROR("Unsupported pixel type");
 }
 
 }  // namespace tqacc

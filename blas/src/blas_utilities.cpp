@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "blas_abstract_matrix.h"
+#include "blas_dynamic_matrix.h"
 #include "blas_info.h"
 #include "core_console.h"
 #include "core_error.h"
@@ -121,6 +122,55 @@ void BlasExUtilities::vec_show(CVector<double>& v, const std::string& title) {
   console.perr("%s\n", title.c_str());
   for (uint64_t i = 0; i < v.size(); ++i) console.perr(" %e\n", v[i]);
   console.perr("\n");
+}
+
+void BlasExUtilities::matrix_show(CMatrix<double, tqacc::SPixelF64>& m, const std::string& title) {
+  TQ_TRACE_SCOPE("tqblas::BlasExUtilities::matrix_show");
+  auto& console = tqcore::CConsole::GetInstance();
+  const auto& mtx = m;
+  console.perr("%s\n", title.c_str());
+  console.perr("nrows: %zu\n", static_cast<size_t>(mtx.nrows()));
+  console.perr("ncols: %zu\n", static_cast<size_t>(mtx.ncols()));
+  for (uint64_t i = 0; i < mtx.nrows(); ++i) {
+    const auto row = mtx[i];
+    for (uint64_t j = 0; j < row.size(); ++j) console.perr(" %e", row[j].f8Px);
+    console.perr("\n");
+  }
+  console.perr("\n");
+}
+
+bool BlasExUtilities::symMatCheck(CMatrix<double, tqacc::SPixelF64>& m) {
+  TQ_TRACE_SCOPE("tqblas::BlasExUtilities::symMatCheck");
+  const auto& mtxIn = m;
+  if (0 == mtxIn.ncols()) {
+    TQ_BUG("0 == mtxIn.ncols()", "Illegal Matrix");
+    return false;
+  }
+  if (0 == mtxIn.nrows()) {
+    TQ_BUG("0 == mtxIn.nrows()", "Illegal Matrix");
+    return false;
+  }
+  if (mtxIn.nrows() != mtxIn.ncols()) {
+    TQ_BUG("mtxIn.nrows() != mtxIn.ncols()", "Illegal Matrix");
+    return false;
+  }
+  constexpr double kTolerance = 2.220446049250313e-16;  // 2^-52, absolute
+  const uint64_t n = mtxIn.nrows();
+  for (uint64_t j = 0; j < n; ++j) {
+    const auto rowJ = mtxIn[j];
+    if (rowJ.size() != n) return false;
+    for (uint64_t k = 0; k < n; ++k) {
+      const auto rowK = mtxIn[k];
+      if (rowK.size() != n) return false;
+      const double e = rowJ[k].f8Px;
+      const double g = rowK[j].f8Px;
+      if (std::isnan(e) && std::isnan(g)) continue;
+      if (std::isinf(e) && std::isinf(g)) continue;
+      // Each unordered pair is seen in both orders, so this bounds the absolute difference.
+      if (!(e - g < kTolerance)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace tqblas

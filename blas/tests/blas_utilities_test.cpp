@@ -9,18 +9,11 @@
 #include "core_console.h"
 #include "core_error.h"
 #include "core_framework.h"
+#include "blas_test_matrix.h"
 #include "tq_test.h"
 
 namespace {
 
-class CRecordingConsole : public tqcore::CConsole {
- public:
-  void out(const char* text) override { outText += text; }
-  void err(const char* text) override { errText += text; }
-  void flushOut() override {}
-  void flushErr() override {}
-  std::string outText, errText;
-};
 
 tqcore::CError MakeError(const char* message) {
   return tqcore::CError(1, "blas_test", "test", message, tqcore::CError::kERROR, 0);
@@ -57,9 +50,7 @@ TEST(BlasUtilities, SignAndPythag) {
 
 TEST(BlasErrorHandler, DefaultWritesTheMessage) {
   CRecordingConsole console;
-  tqcore::CConsole::RegisterConsole(&console);
   tqblas::CAbstractMatrix::GetErrorHandler()(MakeError("Wrong dimensions"));
-  tqcore::CConsole::ResetConsole();
   EXPECT_EQ("[ERR_HNDL] Error L=1,M=blas_test,F=test,E=Wrong dimensions\n", console.errText);
 }
 
@@ -78,14 +69,12 @@ TEST(BlasErrorHandler, PerThreadAndRemovedAtThreadEnd) {
 
   // This thread never set one: it gets the default handler.
   CRecordingConsole console;
-  tqcore::CConsole::RegisterConsole(&console);
   tqblas::CAbstractMatrix::GetErrorHandler()(MakeError("y"));
   // Threads started afterwards (possibly reusing the ended thread's id) start from the default too.
   for (int i = 0; i < 4; ++i) {
     std::thread later([] { tqblas::CAbstractMatrix::GetErrorHandler()(MakeError("z")); });
     later.join();
   }
-  tqcore::CConsole::ResetConsole();
   std::string expected = "[ERR_HNDL] Error L=1,M=blas_test,F=test,E=y\n";
   for (int i = 0; i < 4; ++i) expected += "[ERR_HNDL] Error L=1,M=blas_test,F=test,E=z\n";
   EXPECT_EQ(expected, console.errText);

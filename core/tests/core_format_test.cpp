@@ -3,6 +3,7 @@
 
 #include "core_array.h"
 #include "core_format.h"
+#include "core_pointer_range.h"
 #include "tq_test.h"
 
 namespace {
@@ -41,6 +42,23 @@ TEST(CArray, CheckedAccessAndHelpers) {
   EXPECT_EQ("core_array_inlines", tqtest::Reports()[0].module);
   tqtest::CReturningHandler returning;
   EXPECT_EQ(30, a.at(100));  // after a returning report: the last element, never out of bounds
+}
+
+TEST(CPointerRange, CheckedAccess) {
+  int run[3] = {1, 2, 3};
+  tqcore::CPointerRange<int> range(run, 3);
+  range[1] = 20;
+  EXPECT_EQ(20, run[1]);
+  EXPECT_EQ(run + 3, range.end());
+  tqcore::CPointerRange<const int> view(run, 3);
+  EXPECT_EQ(3, view[2]);
+  EXPECT_REPORT_COND(view[3], "Out of range", "szIndex >= szCount");
+  EXPECT_TRUE(tqcore::CPointerRange<int>(nullptr, 5).empty());  // no memory, no elements
+  tqtest::CReturningHandler returning;
+  tqcore::CPointerRange<int> none;
+  none[0] = 7;  // after a returning report: a scratch element, not memory outside the run
+  EXPECT_EQ(0, none[0]);
+  EXPECT_EQ(3u, tqtest::Reports().size());
 }
 
 }  // namespace
