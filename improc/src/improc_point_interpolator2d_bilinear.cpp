@@ -34,6 +34,12 @@ struct SSubFrameworkRegistration {
   explicit SSubFrameworkRegistration(const char* name) { tqcore::detail::RegisterVersionRecord<CInfo>(name); }
 } gSubFrameworkRegistration("IMPROC");
 
+// The pixel types that have one value per pixel: (type code, pixel record).
+#define IMPROC_BILINEAR_TYPES(X)                                                                       \
+  X(GRAY8, SPixelGray8) X(GRAY16, SPixelGray16) X(REAL32, SPixelF32) X(CPXF32, SPixelComplexF32)       \
+  X(CPXI16, SPixelComplexI16) X(CPXU16, SPixelComplexU16) X(CPXI32, SPixelComplexI32)                 \
+  X(CPXU32, SPixelComplexU32) X(CPXF64, SPixelComplexF64) X(REAL64, SPixelF64)
+
 // One double per pixel: the value of the grey and real types, the modulus of the complex ones
 // (in double precision, so integer components never overflow).
 template <typename P>
@@ -51,6 +57,77 @@ double ScalarOf(const P& p) {
     const double im = static_cast<double>(p.vPx.m_v[1]);
     return std::sqrt(re * re + im * im);
   }
+}
+
+// The value at (x, y), inside the image, from its corners x0 = floor(x), y0 = floor(y),
+// x1 = ceil(x), y1 = ceil(y); get(column, row, value) reads one corner and answers false after
+// a failed read, which ends the interpolation.
+template <typename Get>
+bool Interpolate(double x, double y, Get&& get, double& result) {
+  const double x0 = std::floor(x), y0 = std::floor(y), x1 = std::ceil(x), y1 = std::ceil(y);
+  const uint64_t c0 = static_cast<uint64_t>(x0), r0 = static_cast<uint64_t>(y0);
+  const uint64_t c1 = static_cast<uint64_t>(x1), r1 = static_cast<uint64_t>(y1);
+  if (x0 == x1 && y0 == y1) return get(c0, r0, result);
+  if (x0 == x1 || y0 == y1) {
+    // Along one edge, from the first corner towards the second.
+    const double px1 = (x0 == x1) ? x0 : x1;
+    const double py1 = (x0 == x1) ? y1 : y0;
+    double a = 0.0, b = 0.0;
+    if (!get(c0, r0, a) || !get(static_cast<uint64_t>(px1), static_cast<uint64_t>(py1), b)) return false;
+    const double d = std::sqrt((x - x0) * (x - x0) + (y - y0) * (y - y0));
+    const double dd = std::sqrt((px1 - x0) * (px1 - x0) + (py1 - y0) * (py1 - y0));
+    result = a + (b - a) * d / dd;
+    return true;
+  }
+  double q00 = 0.0, q10 = 0.0, q01 = 0.0, q11 = 0.0;
+  if (!get(c0, r0, q00) || !get(c1, r0, q10) || !get(c0, r1, q01) || !get(c1, r1, q11)) return false;
+  result = (q00 * (x1 - x) * (y1 - y) + q10 * (x - x0) * (y1 - y) + q01 * (x1 - x) * (y - y0) +
+            q11 * (x - x0) * (y - y0)) /
+           ((y1 - y0) * (x1 - x0));
+  return true;
+}
+
+// The same arithmetic over the two rows of a point whose corners all lie in the image, without
+// a checked access per corner. False when a corner lies outside or a row cannot be had: the
+// checked path then runs and reports it.
+template <typename P>
+bool FastValue(const tqacc::CImage2D& image, double x, double y, double& result) {
+  const uint64_t r0 = static_cast<uint64_t>(std::floor(y)), r1 = static_cast<uint64_t>(std::ceil(y));
+  if (static_cast<uint64_t>(std::ceil(x)) >= image.widthInPixel() || r1 >= image.heightInPixel()) return false;
+  tqacc::CImage2DPixelReader<P> reader(image);
+  auto exp0 = reader.scanlineAt(0, r0);
+  if (exp0.isError()) {
+    (void)exp0.error();
+    return false;
+  }
+  const P* row0 = exp0.get();
+  const P* row1 = row0;
+  if (r1 != r0) {
+    auto exp1 = reader.scanlineAt(0, r1);
+    if (exp1.isError()) {
+      (void)exp1.error();
+      return false;
+    }
+    row1 = exp1.get();
+  }
+  return Interpolate(x, y,
+                     [row0, row1, r0](uint64_t c, uint64_t r, double& v) {
+                       v = ScalarOf<P>((r == r0 ? row0 : row1)[c]);
+                       return true;
+                     },
+                     result);
+}
+
+using FastFn = bool (*)(const tqacc::CImage2D&, double, double, double&);
+
+FastFn FastFor(tqacc::PixelType type) {
+#define IMPROC_FAST_CASE(code, P) \
+  case tqacc::code: return FastValue<tqacc::P>;
+  switch (type) {
+    IMPROC_BILINEAR_TYPES(IMPROC_FAST_CASE)
+    default: return nullptr;
+  }
+#undef IMPROC_FAST_CASE
 }
 
 }  // namespace
@@ -76,19 +153,13 @@ tqcore::CExpected<double> CBilinear::pixelVal(const tqacc::CImage2D& image, cons
 
 tqcore::CExpected<double> CBilinear::pixelValue(const tqacc::CImage2D& image, const tqmath::Vec<uint64_t, 2>& pixel) {
   TQ_TRACE_SCOPE("tqimproc::CBilinear::pixelValue");
+#define IMPROC_VALUE_CASE(code, P) \
+  case tqacc::code: return pixelVal<tqacc::P>(image, pixel);
   switch (image.info().type) {
-    case tqacc::GRAY8: return pixelVal<tqacc::SPixelGray8>(image, pixel);
-    case tqacc::GRAY16: return pixelVal<tqacc::SPixelGray16>(image, pixel);
-    case tqacc::REAL32: return pixelVal<tqacc::SPixelF32>(image, pixel);
-    case tqacc::CPXF32: return pixelVal<tqacc::SPixelComplexF32>(image, pixel);
-    case tqacc::CPXI16: return pixelVal<tqacc::SPixelComplexI16>(image, pixel);
-    case tqacc::CPXU16: return pixelVal<tqacc::SPixelComplexU16>(image, pixel);
-    case tqacc::CPXI32: return pixelVal<tqacc::SPixelComplexI32>(image, pixel);
-    case tqacc::CPXU32: return pixelVal<tqacc::SPixelComplexU32>(image, pixel);
-    case tqacc::CPXF64: return pixelVal<tqacc::SPixelComplexF64>(image, pixel);
-    case tqacc::REAL64: return pixelVal<tqacc::SPixelF64>(image, pixel);
+    IMPROC_BILINEAR_TYPES(IMPROC_VALUE_CASE)
     default: return TQ_ERROR("Unsupported pixel type");
   }
+#undef IMPROC_VALUE_CASE
 }
 
 tqcore::CExpected<bool> CBilinear::solve(const tqacc::CImage2D& image, const tqcore::CBuffer& points,
@@ -106,6 +177,7 @@ tqcore::CExpected<bool> CBilinear::solve(const tqacc::CImage2D& image, const tqc
   const double width = static_cast<double>(image.widthInPixel());
   const double height = static_cast<double>(image.heightInPixel());
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const FastFn fast = FastFor(image.info().type);
   for (uint64_t i = 0; i < n; ++i) {
     auto expPoint = reader.charPtrAt(16 * i);  // the whole record lies within the capacity
     if (expPoint.isError()) return expPoint.error();
@@ -119,39 +191,18 @@ tqcore::CExpected<bool> CBilinear::solve(const tqacc::CImage2D& image, const tqc
     if (std::isnan(x) || std::isnan(y)) return TQ_ERROR("Error, point out of image.");
 
     double result = 0.0;
-    if (x >= 0.0 && y >= 0.0 && x < width && y < height) {
-      const double x0 = std::floor(x), y0 = std::floor(y), x1 = std::ceil(x), y1 = std::ceil(y);
-      const uint64_t c0 = static_cast<uint64_t>(x0), r0 = static_cast<uint64_t>(y0);
-      const uint64_t c1 = static_cast<uint64_t>(x1), r1 = static_cast<uint64_t>(y1);
-      const auto value = [&](uint64_t c, uint64_t r) { return pixelValue(image, tqmath::Vec<uint64_t, 2>{c, r}); };
-      if (x0 == x1 && y0 == y1) {
-        auto q = value(c0, r0);
-        if (q.isError()) return q.error();
-        result = q.get();
-      } else if (x0 == x1 || y0 == y1) {
-        // Along one edge, from the first corner towards the second.
-        const double px1 = (x0 == x1) ? x0 : x1;
-        const double py1 = (x0 == x1) ? y1 : y0;
-        auto a = value(c0, r0);
-        if (a.isError()) return a.error();
-        auto b = value(static_cast<uint64_t>(px1), static_cast<uint64_t>(py1));
-        if (b.isError()) return b.error();
-        const double d = std::sqrt((x - x0) * (x - x0) + (y - y0) * (y - y0));
-        const double dd = std::sqrt((px1 - x0) * (px1 - x0) + (py1 - y0) * (py1 - y0));
-        result = a.get() + (b.get() - a.get()) * d / dd;
-      } else {
-        auto q00 = value(c0, r0);
-        if (q00.isError()) return q00.error();
-        auto q10 = value(c1, r0);
-        if (q10.isError()) return q10.error();
-        auto q01 = value(c0, r1);
-        if (q01.isError()) return q01.error();
-        auto q11 = value(c1, r1);
-        if (q11.isError()) return q11.error();
-        result = (q00.get() * (x1 - x) * (y1 - y) + q10.get() * (x - x0) * (y1 - y) +
-                  q01.get() * (x1 - x) * (y - y0) + q11.get() * (x - x0) * (y - y0)) /
-                 ((y1 - y0) * (x1 - x0));
-      }
+    if (x >= 0.0 && y >= 0.0 && x < width && y < height && !(nullptr != fast && fast(image, x, y, result))) {
+      tqcore::CError error;
+      const auto value = [&](uint64_t c, uint64_t r, double& v) {
+        auto exp = pixelValue(image, tqmath::Vec<uint64_t, 2>{c, r});
+        if (exp.isError()) {
+          error = exp.error();
+          return false;
+        }
+        v = exp.get();
+        return true;
+      };
+      if (!Interpolate(x, y, value, result)) return error;
     }
     auto expWrite = writer.writeBytesAt(8 * i, reinterpret_cast<const unsigned char*>(&result), 8);
     if (expWrite.isError()) return expWrite.error();
