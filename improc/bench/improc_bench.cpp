@@ -96,6 +96,17 @@ const SData& Data() {
   return data;
 }
 
+// One call of an image function per iteration; its error ends the benchmark.
+template <typename Fn>
+void RunImageFunction(benchmark::State& state, Fn&& fn) {
+  const SData& d = Data();
+  for (auto _ : state) {
+    auto exp = fn(d);
+    if (exp.isError()) state.SkipWithError(exp.error().message());
+    else benchmark::DoNotOptimize(exp.get().widthInPixel());
+  }
+}
+
 void BM_BilinearSolve(benchmark::State& state) {
   const SData& d = Data();
   std::vector<double> out(kPOINTS);
@@ -132,12 +143,7 @@ void BM_BilinearPlainLoop(benchmark::State& state) {
 BENCHMARK(BM_BilinearPlainLoop)->Unit(benchmark::kMillisecond);
 
 void BM_ImageUpscale(benchmark::State& state) {
-  const SData& d = Data();
-  for (auto _ : state) {
-    auto exp = ImageUpscale(d.gray, 2.0f);
-    if (exp.isError()) state.SkipWithError(exp.error().message());
-    else benchmark::DoNotOptimize(exp.get().widthInPixel());
-  }
+  RunImageFunction(state, [](const SData& d) { return ImageUpscale(d.gray, 2.0f); });
 }
 BENCHMARK(BM_ImageUpscale)->Unit(benchmark::kMillisecond);
 
@@ -164,12 +170,7 @@ void BM_UpscalePlainLoop(benchmark::State& state) {
 BENCHMARK(BM_UpscalePlainLoop)->Unit(benchmark::kMillisecond);
 
 void BM_ImageDerivative(benchmark::State& state) {
-  const SData& d = Data();
-  for (auto _ : state) {
-    auto exp = ImageDerivative(d.real);
-    if (exp.isError()) state.SkipWithError(exp.error().message());
-    else benchmark::DoNotOptimize(exp.get().widthInPixel());
-  }
+  RunImageFunction(state, [](const SData& d) { return ImageDerivative(d.real); });
 }
 BENCHMARK(BM_ImageDerivative)->Unit(benchmark::kMillisecond);
 
@@ -194,12 +195,7 @@ void BM_DerivativePlainLoop(benchmark::State& state) {
 BENCHMARK(BM_DerivativePlainLoop)->Unit(benchmark::kMillisecond);
 
 void BM_ImageSub(benchmark::State& state) {
-  const SData& d = Data();
-  for (auto _ : state) {
-    auto exp = ImageSub(d.real, d.real);
-    if (exp.isError()) state.SkipWithError(exp.error().message());
-    else benchmark::DoNotOptimize(exp.get().widthInPixel());
-  }
+  RunImageFunction(state, [](const SData& d) { return ImageSub(d.real, d.real); });
 }
 BENCHMARK(BM_ImageSub)->Unit(benchmark::kMillisecond);
 

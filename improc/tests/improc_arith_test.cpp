@@ -8,13 +8,7 @@
 
 namespace {
 
-using improctest::CConsoleCapture;
-using improctest::ErrorOf;
-using improctest::Gray16;
-using improctest::Gray16Pixels;
-using improctest::Real32;
-using improctest::Real32Pixels;
-using improctest::ValueOf;
+using namespace improctest;
 
 using BinaryFn = tqcore::CExpected<tqacc::CImage2D> (*)(const tqacc::CImage2D&, const tqacc::CImage2D&);
 

@@ -8,11 +8,7 @@
 
 namespace {
 
-using improctest::CConsoleCapture;
-using improctest::ErrorOf;
-using improctest::Real32;
-using improctest::Real32Pixels;
-using improctest::ValueOf;
+using namespace improctest;
 
 TEST(ImageFrom, ConstantImage) {
   CConsoleCapture console;

@@ -6,11 +6,7 @@
 
 namespace {
 
-using improctest::CConsoleCapture;
-using improctest::ErrorOf;
-using improctest::Real32;
-using improctest::Real32Pixels;
-using improctest::ValueOf;
+using namespace improctest;
 
 // The expected padded pixels: the input's w x h values at (ox, oy) of a side x side zero square.
 template <typename T>

@@ -8,11 +8,7 @@
 
 namespace {
 
-using improctest::CConsoleCapture;
-using improctest::ErrorOf;
-using improctest::Real32;
-using improctest::Real32Pixels;
-using improctest::ValueOf;
+using namespace improctest;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();

@@ -9,11 +9,7 @@
 
 namespace {
 
-using improctest::CConsoleCapture;
-using improctest::ErrorOf;
-using improctest::Gray16;
-using improctest::Real32Pixels;
-using improctest::ValueOf;
+using namespace improctest;
 
 TEST(ImageUpscale, DoublesATwoByTwoImage) {
   const tqacc::CImage2D in = Gray16(2, 2, {10, 20, 30, 40});
