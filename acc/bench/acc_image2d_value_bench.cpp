@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "acc_bench_images.h"
 #include "acc_image2d.h"
 #include "acc_image2d_creator.h"
 #include "acc_image2d_painter.h"
@@ -21,21 +22,7 @@ using namespace tqacc;
 constexpr uint32_t kSide = 4096;
 constexpr std::size_t kPixels = std::size_t(kSide) * kSide;
 
-CImage2D Make(PixelType type, uint8_t fill) {
-  CImage2D::Info info;
-  info.szWidthInPixel = kSide;
-  info.szHeightInPixel = kSide;
-  info.type = type;
-  auto exp = CImage2DCreator::CreateInRAM(info, tqcore::CCoreTrace::Empty(), __LINE__);
-  if (exp.isError()) {
-    (void)exp.error();
-    return CImage2D();
-  }
-  CImage2D image = exp.get();
-  CImage2DWriter writer(image);
-  for (uint32_t y = 0; y < kSide; ++y) std::memset(writer.unsafeScanlineAt(0, y), fill, kSide * image.depthInBytes());
-  return image;
-}
+CImage2D Make(PixelType type, uint8_t fill) { return tqaccbench::MakeImage(type, kSide, fill, 0); }
 
 void Finish(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kPixels));

@@ -4,6 +4,7 @@
 // input's size; an existing output must be HSI and at least as large as the input.
 #include "acc_image2d.h"
 #include "acc_image2d_painter.h"
+#include "acc_image2d_painter_easy.h"
 #include "acc_image2d_pixel_accessors.h"
 #include "core_expected.h"
 #include "core_trace.h"
@@ -30,19 +31,7 @@ tqcore::CExpected<bool> ColourSpaceRows(const CImage2D& in, CImage2D& out, F rul
     if (out.info().szWidthInPixel < ii.szWidthInPixel || out.info().szHeightInPixel < ii.szHeightInPixel)
       return TQ_ERROR("Output image smaller than the input");
   }
-  CImage2DPixelReader<In> reader(in);
-  CImage2DPixelWriter<Out> writer(out);
-  for (uint64_t y = 0; y < ii.szHeightInPixel; ++y) {
-    auto expIn = reader.scanlineAt(0, y);
-    if (expIn.isError()) return expIn.error();
-    auto expOut = writer.scanlineAt(0, y);
-    if (expOut.isError()) return expOut.error();
-    const In* pIn = expIn.get();
-    Out* pOut = expOut.get();
-    if (nullptr == pIn || nullptr == pOut) return TQ_ERROR("Scan-line is NULL");
-    for (uint64_t x = 0; x < ii.szWidthInPixel; ++x) pOut[x] = rule(pIn[x]);
-  }
-  return true;
+  return MapRows<In, Out>(in, out, ii.szWidthInPixel, ii.szHeightInPixel, rule, ___ct);
 }
 }  // namespace detail
 

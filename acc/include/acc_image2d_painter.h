@@ -4,6 +4,7 @@
 // fillRect and the lines write it into pixels that must lie inside the image (every failure
 // is a bug report, nothing is clipped); drawText clips its glyphs to the image; drawImage
 // places another image, cut at the right and bottom edges.
+#include <algorithm>
 #include <cstdint>
 
 #include "acc_export.h"
@@ -167,7 +168,7 @@ bool CPainter<T, Channel, Coord>::paintRow(Coord x, Coord y, Coord w, const T& v
   if (nullptr == p0) TQ_BUG("nullptr == p0", "NULL starting pointer");
   if (nullptr == p1) TQ_BUG("nullptr == p1", "NULL ending pointer");
   if (nullptr == p0 || nullptr == p1) return false;
-  for (T* p = p0; p <= p1; ++p) *p = value;
+  std::fill(p0, p1 + 1, value);
   return true;
 }
 

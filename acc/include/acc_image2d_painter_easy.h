@@ -149,6 +149,28 @@ inline constexpr SValueFamily kComplexF32{CPXF32, "Destination images pixel type
 inline constexpr SValueFamily kComplexU16{CPXU16, "Destination images pixel type must be complex CPXU16.",
                                           kWidthsDot, kHeightsDot, kOnlyComplex, AcceptsComplex};
 
+// Writes f(input pixel) into the output pixels of the top-left width x height area, row by
+// row: the input row's address first, then the output row's; an address error is returned
+// unchanged, rows above it stay written.
+template <typename In, typename Out, typename F>
+tqcore::CExpected<bool> MapRows(const CImage2D& in, CImage2D& out, uint64_t width, uint64_t height, F f,
+                                const tqcore::CCoreTrace& ___ct) {
+  CImage2DPixelReader<In> reader(in);
+  CImage2DPixelWriter<Out> writer(out);
+  for (uint64_t y = 0; y < height; ++y) {
+    auto expIn = reader.scanlineAt(0, y);
+    if (expIn.isError()) return expIn.error();
+    const In* pIn = expIn.get();
+    if (nullptr == pIn) return TQ_ERROR("Input scan-line is NULL");
+    auto expOut = writer.scanlineAt(0, y);
+    if (expOut.isError()) return expOut.error();
+    Out* pOut = expOut.get();
+    if (nullptr == pOut) return TQ_ERROR("Output scan-line is NULL");
+    for (uint64_t x = 0; x < width; ++x) pOut[x] = f(pIn[x]);
+  }
+  return true;
+}
+
 // The checks (widths, heights, output type, input type), then the row walk writing
 // f(input pixel) into every output pixel.
 template <typename Out, typename In, typename F>
@@ -163,21 +185,7 @@ tqcore::CExpected<bool> ValuePaint(CImage2D& out, const CImage2D& in, const SVal
   if constexpr (!std::is_invocable_v<F, const In&>) {
     return TQ_ERROR(family.inputMessage);
   } else {
-    CImage2DPixelReader<In> reader(in);
-    CImage2DPixelWriter<Out> writer(out);
-    const uint64_t width = ii.szWidthInPixel;
-    for (uint64_t y = 0; y < ii.szHeightInPixel; ++y) {
-      auto expIn = reader.scanlineAt(0, y);
-      if (expIn.isError()) return expIn.error();
-      const In* pIn = expIn.get();
-      if (nullptr == pIn) return TQ_ERROR("Input scan-line is NULL");
-      auto expOut = writer.scanlineAt(0, y);
-      if (expOut.isError()) return expOut.error();
-      Out* pOut = expOut.get();
-      if (nullptr == pOut) return TQ_ERROR("Output scan-line is NULL");
-      for (uint64_t x = 0; x < width; ++x) pOut[x] = f(pIn[x]);
-    }
-    return true;
+    return MapRows<In, Out>(in, out, ii.szWidthInPixel, ii.szHeightInPixel, f, ___ct);
   }
 }
 

@@ -1,11 +1,11 @@
-// The painters of every pixel record, compiled once, their glyph table, the RGB-to-HSI rule of
-// their HSI fill and the conversion of drawImage's sources.
+// The painters of the colour and grey pixel records (the real and complex records are compiled
+// in acc_image2d_painter_real.cpp and _complex.cpp), the glyph table, the HSI rules of the HSI
+// fill and operators, and the conversion of drawImage's sources.
 #include "acc_image2d_painter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "acc_image2d_creator.h"
 #include "acc_image2d_utility.h"
 
 namespace tqacc {
@@ -17,18 +17,7 @@ const unsigned char gFont8x8Basic[128][8] = {
 
 namespace detail {
 tqcore::CExpected<CImage2D> PainterConverted(const CImage2D& image, PixelType type) {
-  TQ_TRACE_MODULE("acc_image2d_painter");
-  TQ_TRACE_SCOPE("tqacc::detail::PainterConverted");
-  CImage2D::Info info;
-  info.szWidthInPixel = image.info().szWidthInPixel;
-  info.szHeightInPixel = image.info().szHeightInPixel;
-  info.type = type;
-  tqcore::CExpected<CImage2D> made = CImage2DCreator::CreateInRAM(info, ___ct, __LINE__);
-  if (made.isError()) return made.error();
-  CImage2D converted = made.get();
-  tqcore::CExpected<bool> done = CImage2DUtility::Pixel2Pixel(image, converted);
-  if (done.isError()) return done.error();
-  return converted;
+  return CImage2DUtility::From(image, type);
 }
 }  // namespace detail
 

@@ -148,8 +148,6 @@ class CImage2DConverterHelper {
   static tqcore::CExpected<uint64_t> convert(CImage2D& output, const CImage2D& input, float scale) {
     TQ_TRACE_MODULE("acc_image2d_conversions");
     TQ_TRACE_SCOPE_TEMPLATE("tqacc::CImage2DConverterHelper", "convert");
-    CImage2DPixelWriter<SPixelRGB24> writer(output);
-    CImage2DPixelReader<P> reader(input);
     if (0.0f == scale) scale = 1.0f;
     const float f = 1.0f / scale;
     const uint64_t width = input.info().szWidthInPixel, height = input.info().szHeightInPixel;
@@ -157,20 +155,13 @@ class CImage2DConverterHelper {
     if (output.info().szWidthInPixel != width) return TQ_ERROR("Width mismatch");
     // Three bytes are written per pixel: only an RGB24 output can take them.
     if (output.info().type != RGB24) return TQ_ERROR("Output image must be RGB24");
-    for (uint64_t y = 0; y < height; ++y) {
-      auto expIn = reader.scanlineAt(0, y);
-      if (expIn.isError()) return expIn.error();
-      auto expOut = writer.scanlineAt(0, y);
-      if (expOut.isError()) return expOut.error();
-      const P* pIn = expIn.get();
-      SPixelRGB24* pOut = expOut.get();
-      if (nullptr == pIn || nullptr == pOut) return TQ_ERROR("Scan-line is NULL");
-      for (uint64_t x = 0; x < width; ++x) {
-        const float v = (PixelIntensity<P>(pIn[x]) * f) * 255.0f;
-        const uint8_t g = (v > -2147483649.0f && v < 2147483648.0f) ? static_cast<uint8_t>(static_cast<int32_t>(v)) : 0;
-        pOut[x] = SPixelRGB24{g, g, g};
-      }
-    }
+    auto grey = [f](const P& p) {
+      const float v = (PixelIntensity<P>(p) * f) * 255.0f;
+      const uint8_t g = (v > -2147483649.0f && v < 2147483648.0f) ? static_cast<uint8_t>(static_cast<int32_t>(v)) : 0;
+      return SPixelRGB24{g, g, g};
+    };
+    tqcore::CExpected<bool> done = detail::MapRows<P, SPixelRGB24>(input, output, width, height, grey, ___ct);
+    if (done.isError()) return done.error();
     return height;
   }
 };
@@ -413,29 +404,20 @@ TQACC_VALUE_TRANSFORM(ImgToPowerF64, img2PowF64)
 TQACC_VALUE_TRANSFORM(DbImgToPowerF32, dBimg2PowF32)
 #undef TQACC_VALUE_TRANSFORM
 
-tqcore::CExpected<bool> CImage2DUtility::ImgTofloat32(CImage2D& output, const CImage2D& input) {
-  TQ_TRACE_SCOPE("tqacc::CImage2DUtility::ImgTofloat32");
-  return ByArithRecord<bool>(
-      input.info().type,
-      [&](auto tag) {
-        using P = typename decltype(tag)::type;
-        if constexpr (detail::kIsComplex<P>) return complexImg2float32<P>(output, input);
-        else return realImg2float32<P>(output, input);
-      },
-      ___ct);
-}
-
-tqcore::CExpected<bool> CImage2DUtility::ImgTouint16(CImage2D& output, const CImage2D& input) {
-  TQ_TRACE_SCOPE("tqacc::CImage2DUtility::ImgTouint16");
-  return ByArithRecord<bool>(
-      input.info().type,
-      [&](auto tag) {
-        using P = typename decltype(tag)::type;
-        if constexpr (detail::kIsComplex<P>) return complexImg2uint16<P>(output, input);
-        else return realImg2uint16<P>(output, input);
-      },
-      ___ct);
-}
+// Real and colour inputs go to one painter family, complex inputs to the other.
+#define TQACC_SAMPLE_TRANSFORM(name, realPainter, complexPainter)                          \
+  tqcore::CExpected<bool> CImage2DUtility::name(CImage2D& output, const CImage2D& input) { \
+    TQ_TRACE_SCOPE("tqacc::CImage2DUtility::" #name);                                      \
+    auto paint = [&](auto tag) {                                                           \
+      using P = typename decltype(tag)::type;                                              \
+      if constexpr (detail::kIsComplex<P>) return complexPainter<P>(output, input);        \
+      else return realPainter<P>(output, input);                                           \
+    };                                                                                     \
+    return ByArithRecord<bool>(input.info().type, paint, ___ct);                           \
+  }
+TQACC_SAMPLE_TRANSFORM(ImgTofloat32, realImg2float32, complexImg2float32)
+TQACC_SAMPLE_TRANSFORM(ImgTouint16, realImg2uint16, complexImg2uint16)
+#undef TQACC_SAMPLE_TRANSFORM
 
 tqcore::CExpected<bool> CImage2DUtility::ImgCompare(const CImage2D& a, const CImage2D& b, float tolerance,
                                                     bool verbose) {

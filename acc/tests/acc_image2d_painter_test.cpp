@@ -2,6 +2,7 @@
 // placing whole images (converted when their pixel type differs).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,6 +168,26 @@ TEST(Image2DPainter, TextSetsExactlyTheGlyphBitsOfItsCells) {
   ph.drawText(Pos{0, 0}, "\xC1");
   pl.drawText(Pos{0, 0}, "A");
   EXPECT_EQ(ReadAll(low), ReadAll(high));
+}
+
+TEST(Image2DPainter, GlyphTableHoldsThePrintableCodesOnly) {
+  auto empty = [](int code) {
+    for (int r = 0; r < 8; ++r)
+      if (tqacc::gFont8x8Basic[code][r] != 0) return false;
+    return true;
+  };
+  for (int code = 0; code < 32; ++code) EXPECT_TRUE(empty(code)) << code;
+  EXPECT_TRUE(empty(127));
+  EXPECT_TRUE(empty(' '));
+  for (int code = 33; code < 127; ++code) EXPECT_FALSE(empty(code)) << code;
+  // Distinct glyphs for the letters and digits.
+  for (int a = '0'; a <= 'z'; ++a) {
+    for (int b = a + 1; b <= 'z'; ++b) {
+      if (std::isalnum(a) && std::isalnum(b)) {
+        EXPECT_NE(0, std::memcmp(tqacc::gFont8x8Basic[a], tqacc::gFont8x8Basic[b], 8)) << char(a) << char(b);
+      }
+    }
+  }
 }
 
 TEST(Image2DPainter, TextIsClippedToTheImageWithoutAReport) {
