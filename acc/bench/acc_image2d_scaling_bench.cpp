@@ -71,14 +71,21 @@ void HandFast(const tqacc::CImage2D& in, tqacc::CImage2D& out, uint64_t f) {
   }
 }
 
-template <typename P>
-void HandDiagonal(const tqacc::CImage2D& in, tqacc::CImage2D& out, uint64_t f) {
+// Calls body(rows, dst, wo) per output row with the f input rows of its block.
+template <typename P, typename F>
+void WalkBlockRows(const tqacc::CImage2D& in, tqacc::CImage2D& out, uint64_t f, F&& body) {
   const uint64_t wo = out.widthInPixel(), ho = out.heightInPixel();
-  const float w = 1.0f / static_cast<float>(f);
   const P* rows[64];
   for (uint64_t j = 0; j < ho; ++j) {
     for (uint64_t k = 0; k < f; ++k) rows[k] = Row<P>(in, j * f + k);
-    P* dst = Row<P>(out, j);
+    body(rows, Row<P>(out, j), wo);
+  }
+}
+
+template <typename P>
+void HandDiagonal(const tqacc::CImage2D& in, tqacc::CImage2D& out, uint64_t f) {
+  const float w = 1.0f / static_cast<float>(f);
+  WalkBlockRows<P>(in, out, f, [f, w](const P* const* rows, P* dst, uint64_t wo) {
     for (uint64_t i = 0; i < wo; ++i) {
       if constexpr (std::is_same_v<P, tqacc::SPixelF32>) {
         float sum = 0;
@@ -90,17 +97,13 @@ void HandDiagonal(const tqacc::CImage2D& in, tqacc::CImage2D& out, uint64_t f) {
         dst[i].btPx = static_cast<uint8_t>(sum);
       }
     }
-  }
+  });
 }
 
 template <typename P>
 void HandBlockMean(const tqacc::CImage2D& in, tqacc::CImage2D& out, uint64_t f) {
-  const uint64_t wo = out.widthInPixel(), ho = out.heightInPixel();
   const float d = static_cast<float>(f * f);
-  const P* rows[64];
-  for (uint64_t j = 0; j < ho; ++j) {
-    for (uint64_t k = 0; k < f; ++k) rows[k] = Row<P>(in, j * f + k);
-    P* dst = Row<P>(out, j);
+  WalkBlockRows<P>(in, out, f, [f, d](const P* const* rows, P* dst, uint64_t wo) {
     for (uint64_t i = 0; i < wo; ++i) {
       if constexpr (std::is_same_v<P, tqacc::SPixelF32>) {
         float sum = 0;
@@ -119,7 +122,7 @@ void HandBlockMean(const tqacc::CImage2D& in, tqacc::CImage2D& out, uint64_t f) 
         for (unsigned b = 0; b < kBytes; ++b) outBytes[b] = static_cast<uint8_t>(static_cast<float>(sums[b]) / d);
       }
     }
-  }
+  });
 }
 
 using Scaler = void (*)(const tqacc::CImage2D&, tqacc::CImage2D&, uint64_t);
@@ -133,6 +136,8 @@ void RunScaler(benchmark::State& state, Scaler scaler) {
   const uint64_t f = static_cast<uint64_t>(state.range(0));
   const tqacc::CImage2D& in = Input<P>();
   tqacc::CImage2D out = Make(static_cast<uint32_t>(kSide / f), tqacc::PixelTypeFor<P>());
+  // One untimed pass: the output's pages are touched before the first timed one.
+  scaler(in, out, f);
   for (auto _ : state) {
     scaler(in, out, f);
     benchmark::ClobberMemory();

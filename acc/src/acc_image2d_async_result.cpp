@@ -21,7 +21,10 @@ namespace {
 
 // Without a record there is nothing to hand out: the report is followed by the standard
 // library's out-of-range exception, as for an index past the end.
-[[noreturn]] void NoRecord() { throw std::out_of_range("Implementation is NULL"); }
+template <typename T>
+[[noreturn]] const T& NoRecord() {
+  throw std::out_of_range("Implementation is NULL");
+}
 
 }  // namespace
 
@@ -64,28 +67,19 @@ uint64_t CImage2DAsyncResult::imageCount() const {
 
 const tqcore::CProperties& CImage2DAsyncResult::propertiesAt(uint64_t index) const {
   TQ_TRACE_SCOPE("tqacc::CImage2DAsyncResult::propertiesAt");
-  if (nullptr == m_pImpl) {
-    TQ_BUG("nullptr == m_pImpl", "Implementation is NULL");
-    NoRecord();
-  }
+  TQACC_NEEDS_IMPL(NoRecord<tqcore::CProperties>());
   return m_pImpl->m_vProperties.at(index);
 }
 
 const tqcore::CBuffer& CImage2DAsyncResult::bufferAt(uint64_t index) const {
   TQ_TRACE_SCOPE("tqacc::CImage2DAsyncResult::bufferAt");
-  if (nullptr == m_pImpl) {
-    TQ_BUG("nullptr == m_pImpl", "Implementation is NULL");
-    NoRecord();
-  }
+  TQACC_NEEDS_IMPL(NoRecord<tqcore::CBuffer>());
   return m_pImpl->m_vBuffers.at(index);
 }
 
 const CImage2D& CImage2DAsyncResult::imageAt(uint64_t index) const {
   TQ_TRACE_SCOPE("tqacc::CImage2DAsyncResult::imageAt");
-  if (nullptr == m_pImpl) {
-    TQ_BUG("nullptr == m_pImpl", "Implementation is NULL");
-    NoRecord();
-  }
+  TQACC_NEEDS_IMPL(NoRecord<CImage2D>());
   return m_pImpl->m_vImages.at(index);
 }
 

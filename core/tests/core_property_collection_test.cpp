@@ -203,7 +203,8 @@ TEST(CollectionAttach, DamagedImagesAreReportedWithTheirAttachError) {
   };
   for (const auto& c : cases) {
     std::vector<unsigned char> image = MakeImage(c.descriptor);
-    if (c.at != 0) image[c.at] = c.value;
+    // The damaged bytes can hold time-dependent header fields: make sure the byte changes.
+    if (c.at != 0) image[c.at] = image[c.at] == c.value ? static_cast<unsigned char>(c.value ^ 1u) : c.value;
     EXPECT_EQ(c.error, AttachReport(image)) << c.descriptor;
   }
 }
