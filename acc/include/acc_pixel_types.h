@@ -196,6 +196,8 @@ TQACC_API const char* PixelTypeToString(PixelType type);
 TQACC_API PixelType PixelTypeFromString(const char* name);
 // Bytes per pixel; the layered types give layers x 1, 2 or 4 (32-bit arithmetic).
 TQACC_API uint64_t PixelSize(PixelType type, uint32_t layers);
+// The multi-layer types (LYNU08, LYNU16, LYNF32), whose depth the type does not fix.
+inline bool IsLayeredType(PixelType type) { return type == LYNU08 || type == LYNU16 || type == LYNF32; }
 // The per-layer type of a layered type; other known types unchanged; UNDEF otherwise.
 TQACC_API PixelType PixelTypeForLYN(PixelType type);
 // Fills info from the table; a code above 21 leaves it as it was.

@@ -731,7 +731,7 @@ tqcore::CExpected<CImage2D> CImage2D::multilayerExtract(MultiLayerLayout layout,
   TQ_TRACE_SCOPE("tqacc::CImage2D::multilayerExtract");
   if (0 == m_ii.uSampleSizeInBits) return TQ_ERROR("Sample size is 0");
   const PixelType type = m_ii.type;
-  if (type == LYNU08 || type == LYNU16 || type == LYNF32) {
+  if (IsLayeredType(type)) {
     const uint64_t sampleBytes = m_ii.uSampleSizeInBits / 8u;
     ___ct.logN(nullptr, "szSampB=%zu szNLayr=%zu", static_cast<size_t>(sampleBytes),
                static_cast<size_t>(sampleBytes == 0 ? 0 : m_ii.uDepthInBytes / sampleBytes));

@@ -17,14 +17,12 @@ namespace tqacc {
 
 namespace {
 
-bool IsLayered(PixelType type) { return type == LYNU08 || type == LYNU16 || type == LYNF32; }
-
 // An image joins the reference's when it has the same pixel type and, for the layered types
 // whose depth the type does not fix, the same depth and sample size: rows of another depth
 // would not fit the result's.
 bool SameKind(const CImage2D::Info& a, const CImage2D::Info& b) {
   if (a.type != b.type) return false;
-  if (!IsLayered(a.type)) return true;
+  if (!IsLayeredType(a.type)) return true;
   return a.uDepthInBytes == b.uDepthInBytes && a.uSampleSizeInBits == b.uSampleSizeInBits;
 }
 
@@ -91,7 +89,7 @@ tqcore::CExpected<CImage2D> CImage2DMerger::operator()(const std::vector<CImage2
   ii.szWidthInPixel = vertical ? first.szWidthInPixel : static_cast<uint32_t>(total);
   ii.szHeightInPixel = vertical ? static_cast<uint32_t>(total) : first.szHeightInPixel;
   ii.type = first.type;
-  if (IsLayered(first.type)) {
+  if (IsLayeredType(first.type)) {
     ii.uDepthInBytes = first.uDepthInBytes;
     ii.uSampleSizeInBits = first.uSampleSizeInBits;
   }

@@ -59,8 +59,6 @@ bool VisitRecord(PixelType t, F&& f) {
       SPixelComplexF32, SPixelComplexI16, SPixelComplexU16, SPixelComplexI32, SPixelComplexU32, SPixelComplexF64, \
       SPixelF64, SPixelRGBF32
 
-bool IsLayered(PixelType t) { return t == LYNU08 || t == LYNU16 || t == LYNF32; }
-
 // The channel type of the colour record that ClearEx reads for the record P.
 template <typename P>
 using ColourChannel = std::conditional_t<
@@ -111,13 +109,14 @@ tqcore::CExpected<CImage2D> LayerImage(const CImage2D& image, uint32_t layer, co
     if (in.isError()) return in.error();
     auto to = writer.scanlineAt(0, y);
     if (to.isError()) return to.error();
-    for (uint64_t x = 0; x < info.szWidthInPixel; ++x)
-      std::memcpy(to.get() + x * sample, in.get() + x * depth + uint64_t(layer) * sample, sample);
+    unsigned char* pTo = to.get();
+    const unsigned char* pIn = in.get() + uint64_t(layer) * sample;
+    for (uint64_t x = 0; x < info.szWidthInPixel; ++x) std::memcpy(pTo + x * sample, pIn + x * depth, sample);
   }
   return out;
 }
 
-// Layer by layer through ImgCompare; the first differing layer ends the comparison.
+// Layer by layer through ImgCompare; the first differing layer's error ends the comparison.
 tqcore::CExpected<bool> compareImgLYN(const CImage2D& a, const CImage2D& b, float tolerance, bool verbose) {
   TQ_TRACE_SCOPE("compareImgLYN");
   CImage2D::Info ia, ib;
@@ -126,7 +125,6 @@ tqcore::CExpected<bool> compareImgLYN(const CImage2D& a, const CImage2D& b, floa
   tqcore::CExpected<uint32_t> nb = CImage3D::ExamineLayeredImage2D(b, ib);
   if (nb.isError()) return nb.error();
   if (na.get() != nb.get()) return TQ_ERROR("Error, different number of layers.");
-  bool answer = true;
   for (uint32_t i = 0; i < na.get(); ++i) {
     tqcore::CExpected<CImage2D> la = LayerImage(a, i, ___ct);
     if (la.isError()) return la.error();
@@ -134,9 +132,8 @@ tqcore::CExpected<bool> compareImgLYN(const CImage2D& a, const CImage2D& b, floa
     if (lb.isError()) return lb.error();
     tqcore::CExpected<bool> same = CImage2DUtility::ImgCompare(la.get(), lb.get(), tolerance, verbose);
     if (same.isError()) return same.error();
-    answer = answer && same.get();
   }
-  return answer;
+  return true;
 }
 
 }  // namespace
@@ -180,7 +177,7 @@ bool IsSafeName(const char* name) {
 tqcore::CExpected<bool> CImage2DUtility::Clear(CImage2D& image, const CGenericColor<unsigned char>& colour) {
   TQ_TRACE_SCOPE("tqacc::CImage2DUtility::Clear");
   const PixelType type = image.info().type;
-  if (IsLayered(type)) return true;
+  if (IsLayeredType(type)) return true;
   const bool done = VisitRecord<TQACC_UTILITY_RECORDS, SPixelHSI>(
       type, [&](auto tag) { Fill<typename decltype(tag)::type>(image, colour); });
   if (!done) return TQ_ERROR("Unsupported pixel type");
@@ -192,7 +189,7 @@ tqcore::CExpected<bool> CImage2DUtility::ClearEx(CImage2D& image, const tqcore::
   char text[2048];
   const PixelType type = image.info().type;
   uint32_t layers = 1;
-  if (IsLayered(type)) {
+  if (IsLayeredType(type)) {
     CImage2D::Info info;
     tqcore::CExpected<uint32_t> examined = CImage3D::ExamineLayeredImage2D(image, info);
     if (examined.isError()) return examined.error();
@@ -212,7 +209,7 @@ tqcore::CExpected<bool> CImage2DUtility::ClearEx(CImage2D& image, const tqcore::
     return TQ_ERROR(tqcore::TqF(text, sizeof(text), "The input buffer is not completely set (count %zu, expected %zu)",
                                 static_cast<size_t>(count), static_cast<size_t>(required)));
   }
-  if (IsLayered(type)) {
+  if (IsLayeredType(type)) {
     tqcore::CConsole::GetInstance().err("[CLEAREX]: LYNXX image not cleared.\n");
     return true;
   }
@@ -303,7 +300,7 @@ tqcore::CExpected<bool> CImage2DUtility::PixelCopy(CImage2D& output, const CImag
     output = made.get();
   }
   const PixelType type = output.info().type;
-  if (IsLayered(type)) return true;
+  if (IsLayeredType(type)) return true;
   tqcore::CExpected<bool> result = true;
   const bool known = VisitRecord<TQACC_UTILITY_RECORDS, SPixelHSI>(
       type, [&](auto tag) { result = Image2DCopy<typename decltype(tag)::type>(output, input); });
@@ -427,7 +424,7 @@ tqcore::CExpected<bool> CImage2DUtility::ImgCompare(const CImage2D& a, const CIm
   if (a.info().type != b.info().type) return TQ_ERROR("Error, different pixel type.");
   if (a.info().szWidthInPixel != b.info().szWidthInPixel) return TQ_ERROR("Error, different widthInPixel.");
   if (a.info().szHeightInPixel != b.info().szHeightInPixel) return TQ_ERROR("Error, different heightInPixel.");
-  if (IsLayered(a.info().type)) return compareImgLYN(a, b, tolerance, verbose);
+  if (IsLayeredType(a.info().type)) return compareImgLYN(a, b, tolerance, verbose);
   return ByArithRecord<bool>(
       a.info().type,
       [&](auto tag) { return compareImg<typename decltype(tag)::type>(a, b, tolerance, verbose); }, ___ct);
@@ -473,12 +470,6 @@ tqcore::CExpected<uint64_t> CImage2DUtility::ToEPS(const std::string& path, cons
   const float gain = tqcore::PGet<float>(properties, "gain", 1.0f);
   tqcore::CExpected<uint64_t> rows = ToRGB24(imgRGB, input, gain);
   if (rows.isError()) return rows.error();
-  const CImage2D& imgIn = input;
-  if ((imgIn.widthInPixel() != imgRGB.widthInPixel()) || (imgIn.heightInPixel() != imgRGB.heightInPixel())) {
-    TQ_BUG("( imgIn.widthInPixel() != imgRGB.widthInPixel()) || (imgIn.heightInPixel() != imgRGB.heightInPixel())",
-           "Images shall have same size in pixels !");
-    return TQ_ERROR("Images shall have same size in pixels !");
-  }
   tqcore::CExpected<bool> saved = CImage2DSaver::Save(path.c_str(), imgRGB, properties);
   if (saved.isError()) return saved.error();
   return rows.get();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "blas_abstract_matrix.h"
 #include "blas_dynamic_matrix.h"
@@ -156,14 +157,17 @@ bool BlasExUtilities::symMatCheck(CMatrix<double, tqacc::SPixelF64>& m) {
   }
   constexpr double kTolerance = 2.220446049250313e-16;  // 2^-52, absolute
   const uint64_t n = mtxIn.nrows();
+  // Rows fetched once: each lookup builds a reader.
+  std::vector<decltype(mtxIn[0])> rows;
+  rows.reserve(n);
   for (uint64_t j = 0; j < n; ++j) {
-    const auto rowJ = mtxIn[j];
-    if (rowJ.size() != n) return false;
+    rows.push_back(mtxIn[j]);
+    if (rows.back().size() != n) return false;
+  }
+  for (uint64_t j = 0; j < n; ++j) {
     for (uint64_t k = 0; k < n; ++k) {
-      const auto rowK = mtxIn[k];
-      if (rowK.size() != n) return false;
-      const double e = rowJ[k].f8Px;
-      const double g = rowK[j].f8Px;
+      const double e = rows[j][k].f8Px;
+      const double g = rows[k][j].f8Px;
       if (std::isnan(e) && std::isnan(g)) continue;
       if (std::isinf(e) && std::isinf(g)) continue;
       // Each unordered pair is seen in both orders, so this bounds the absolute difference.
