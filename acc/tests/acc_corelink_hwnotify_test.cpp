@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "acc_corelink_capture.h"
 #include "acc_corelink_hwnotify.h"
 #include "core_buffer_reader.h"
 #include "core_corelink.h"
@@ -15,27 +16,7 @@ namespace {
 
 using tqacc::CoreLinkWordHW;
 
-// Keeps every transmitted packet; receives nothing.
-class CCaptureTransport : public tqcore::CCommunicationSystem {
- public:
-  const char* name() const override { return "Capture"; }
-  tqcore::CExpected<bool> request(const std::vector<std::string>&) override { return true; }
-  tqcore::CExpected<bool> connect(const std::string&) override { return true; }
-  tqcore::CExpected<uint64_t> receive(tqcore::CBuffer&) override { return uint64_t(0); }
-  tqcore::CExpected<uint64_t> transmit(const tqcore::CBuffer& buffer) override {
-    tqcore::CUnsafeBufferReader reader(buffer);
-    const auto* bytes = reinterpret_cast<const char*>(reader.unsafeBytePtrAt(0));
-    for (uint64_t at = 0; at + sizeof(tqcore::CCoreLinkPacket) <= buffer.countInBytes();
-         at += sizeof(tqcore::CCoreLinkPacket)) {
-      tqcore::CCoreLinkPacket packet;
-      std::memcpy(&packet, bytes + at, sizeof(packet));
-      packets.push_back(packet);
-    }
-    return buffer.countInBytes();
-  }
-  void monitor() override {}
-  std::vector<tqcore::CCoreLinkPacket> packets;
-};
+using tqacctest::CCaptureTransport;
 
 class AccHWNotify : public ::testing::Test {
  protected:
