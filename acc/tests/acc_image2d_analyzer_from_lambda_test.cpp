@@ -1,5 +1,6 @@
 // Analyzers made of one function: registration and id, the handler for every pixel type up to
 // REAL64, a run over every tile with one completion, and the start-up without its analyzer.
+#include <chrono>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -70,7 +71,9 @@ TEST_F(AccAnalyzerFromLambda, RunsOverEveryTileAndCompletesOnce) {
                    .onCompletion([&](const tqacc::CImage2DAsyncResult&) { ++completions; })
                    .run()
                    .isError());
-  for (int i = 0; i < 20000000 && 0 == completions; ++i) {
+  // Bounded by a generous wall-clock limit, not a poll count: a loaded machine can take seconds.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (0 == completions && std::chrono::steady_clock::now() < limit) {
     manager.monitor(0);
     std::this_thread::yield();
   }
