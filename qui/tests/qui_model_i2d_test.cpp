@@ -21,6 +21,7 @@
 #include "math_vec_inlines.h"
 #include "qui_model_i2d.h"
 #include "qui_model_support.h"
+#include "qui_test_support.h"
 #include "tq_test.h"
 
 namespace {
@@ -306,11 +307,15 @@ TEST_F(ModelI2DTest, AFailedHistogramKeepsThePreviousImage) {
   // GRAY8 is copied to REAL32 but no analyzer is left to count it.
   TearDown();
   SetUp();
+  quitest::CEventRecorder alerts({"ALERT-ERROR"});
   model.setImage(Image<tqacc::SPixelGray8, uint8_t>(5, 5, tqacc::GRAY8, [](uint32_t, uint32_t) { return uint8_t(9); }));
   EXPECT_TRUE(model.image().info().type == tqacc::REAL32);
   EXPECT_EQ(2, model.rowCount());
   EXPECT_EQ(2, model.columnCount());
   EXPECT_EQ("3.000000", Cell(model, 1, 1).toString().toStdString());
+  ASSERT_EQ(1u, alerts.count("ALERT-ERROR"));
+  EXPECT_EQ("qui_model_i2d", alerts.received.back().sender);
+  EXPECT_NE(std::string::npos, alerts.received.back().text.find("E=Analyzer not found")) << alerts.received.back().text;
   EXPECT_TRUE(CModelWatch::Messages().isEmpty()) << CModelWatch::Report();
 }
 
