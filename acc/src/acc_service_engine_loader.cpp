@@ -16,6 +16,7 @@
 #include "acc_service_inference_manager.h"
 #include "acc_service_registry_buffer.h"
 #include "acc_service_registry_fastlet.h"
+#include "acc_service_registry_hd_loader.h"
 #include "acc_service_registry_image2d.h"
 #include "acc_service_registry_image2d_handler.h"
 #include "acc_service_registry_properties.h"
@@ -65,10 +66,9 @@ std::string ModuleStem(const std::string& path) {
 }  // namespace
 
 // The services by value, declared in their construction order, so that they are destroyed in
-// the reverse (the generic loader first). Two services of the table are not part of this
-// library yet; their slots are kept here, in the tables below and in the note of each place:
+// the reverse (the generic loader first). One service of the table is not part of this
+// library yet; its slot is kept here, in the tables below and in the note of each place:
 //   4  tqacc::CCSImage3DRegistry   (constructed 4, registered 4, unregistered 4, destroyed 15)
-//   8  tqacc::CCSHDLoaderRegistry  (constructed 8, registered 8, unregistered 8, destroyed 11)
 struct CCSEngineLoader::Impl {
   CCSImage2DAnalyzerRegistry m_analyzers;
   CCSImage2DHandlerRegistry m_handlers;
@@ -77,7 +77,7 @@ struct CCSEngineLoader::Impl {
   CCSCoreBufferRegistry m_buffers;
   CCSPropertiesRegistry m_properties;
   CCSFastletRegistry m_fastlets;
-  // slot 8: CCSHDLoaderRegistry (not built yet)
+  CCSHDLoaderRegistry m_hdLoaders;
   CCSHDInspectorFactoryRegistry m_inspectorFactories;
   CCSHDNodeConverterFactoryRegistry m_nodeConverterFactories;
   CCSHDWriterFactoryRegistry m_writerFactories;
@@ -95,13 +95,13 @@ struct CCSEngineLoader::Impl {
 
   std::vector<tqcore::CCoreService*> registrationOrder() {
     return {&m_analyzers, &m_handlers, &m_images, /* slot 4: image-3D registry */ &m_buffers, &m_properties,
-            &m_fastlets, /* slot 8: HD-loader registry */ &m_inspectorFactories, &m_nodeConverterFactories,
+            &m_fastlets, &m_hdLoaders, &m_inspectorFactories, &m_nodeConverterFactories,
             &m_writerFactories, &m_scripting, &m_controller, &m_coordConvs, &m_coordConvFactories, &m_cache,
             &m_inference};
   }
   std::vector<tqcore::CCoreService*> unregistrationOrder() {
     return {&m_analyzers, &m_handlers, &m_images, /* slot 4: image-3D registry */ &m_buffers, &m_properties,
-            &m_fastlets, /* slot 8: HD-loader registry */ &m_inspectorFactories, &m_nodeConverterFactories,
+            &m_fastlets, &m_hdLoaders, &m_inspectorFactories, &m_nodeConverterFactories,
             &m_writerFactories, &m_scripting, &m_controller, &m_coordConvFactories, &m_coordConvs, &m_cache,
             &m_inference};
   }

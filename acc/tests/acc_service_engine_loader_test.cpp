@@ -26,6 +26,7 @@ const std::string kFixtures = std::string(TQ_TEST_LIB_DIR) + "/testing/acc_engin
 const char* const kServices[] = {
     "tqacc::CCSImage2DAnalyzerRegistry", "tqacc::CCSImage2DHandlerRegistry", "tqacc::CCSImage2DRegistry",
     "tqacc::CCSCoreBufferRegistry", "tqacc::CCSPropertiesRegistry", "tqacc::CCSFastletRegistry",
+    "tqacc::CCSHDLoaderRegistry",
     "tqacc::CCSHDInspectorFactoryRegistry", "tqacc::CCSHDNodeConverterFactoryRegistry",
     "tqacc::CCSHDWriterFactoryRegistry", "tqacc::CCSScriptingEngine", "tqacc::CCSAlgorithmController",
     "tqacc::CCSCoordConvRegistry", "tqacc::CCSCoordConvFactoryRegistry", "tqacc::CCSImage2DCache",
