@@ -42,7 +42,8 @@ struct SSetup {
   CImage2D cube;   // LYNF32, two planes, "dimensions" [2]
   std::string folder;
   SSetup() {
-    const bool loaded = !loader.loadEngine(TQ_EN_IMAGE2D_PLUGIN).isError();
+    const bool loaded =
+        !loader.isValidEngine(TQ_EN_IMAGE2D_PLUGIN).isError() && !loader.loadEngine(TQ_EN_IMAGE2D_PLUGIN).isError();
     if (!loaded) std::fprintf(stderr, "plug-in not loaded\n");
     const uint32_t n = Side();
     CImage2D::Info info;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "acc_image2d.h"
+#include "acc_image2d_support.h"
 #include "acc_image2d_creator.h"
 #include "acc_image2d_pixel_accessors.h"
 #include "acc_service_engine_loader.h"
@@ -38,34 +39,13 @@ using Dump = void(const CImage2D&, CProperties&);
 using Validity = CExpected<bool>(const CImage2D&);
 using Plane = CExpected<CImage2D>(const CImage2D&, const std::vector<uint64_t>&, const std::string&);
 
-// The message of an error result ("" for a value), the error marked inspected.
-template <typename T>
-std::string ErrorOf(CExpected<T>&& exp) {
-  if (!exp.isError()) return std::string();
-  return exp.error().messageOnly();
-}
-
-template <typename T>
-T ValueOf(CExpected<T>&& exp) {
-  if (exp.isError()) {
-    ADD_FAILURE() << exp.error().message();
-    return T();
-  }
-  return std::move(exp.get());
-}
-
-inline CImage2D::Info InfoOf(uint32_t w, uint32_t h, tqacc::PixelType type) {
-  CImage2D::Info ii;
-  ii.szWidthInPixel = w;
-  ii.szHeightInPixel = h;
-  ii.type = type;
-  return ii;
-}
+using tqacctest::ErrorOf;
+using tqacctest::InRAM;
+using tqacctest::ValueOf;
 
 inline CImage2D InRAM(const CImage2D::Info& info) {
   return ValueOf(tqacc::CImage2DCreator::CreateInRAM(info, tqcore::CCoreTrace::Empty(), __LINE__));
 }
-inline CImage2D InRAM(uint32_t w, uint32_t h, tqacc::PixelType type) { return InRAM(InfoOf(w, h, type)); }
 
 // The packed pixels of an image, row after row.
 inline std::string Bytes(const CImage2D& image) {
@@ -94,20 +74,7 @@ CImage2D ImageOf(uint32_t w, uint32_t h, const std::vector<P>& pixels) {
   return image;
 }
 
-// Collects the console's lines while alive.
-class CConsoleCapture : public tqcore::CConsole {
- public:
-  CConsoleCapture() {
-    (void)tqcore::CConsole::GetInstance();
-    tqcore::CConsole::RegisterConsole(this);
-  }
-  ~CConsoleCapture() override { tqcore::CConsole::ResetConsole(); }
-  void out(const char* text) override { outText += text; }
-  void err(const char* text) override { errText += text; }
-  void flushOut() override {}
-  void flushErr() override {}
-  std::string outText, errText;
-};
+using tqacctest::CConsoleCapture;
 
 // Output of a Debian python3 program (standard output); the caller skips when it is missing.
 inline bool HavePython() { return std::ifstream("/usr/bin/python3").good(); }
