@@ -24,6 +24,8 @@
 #include "acc_image2d_reader.h"
 #include "acc_image2d_writer.h"
 #include "acc_service_engine_loader.h"
+#include "acc_service_image2d_analyzer_registry.h"
+#include "core_service_manager.h"
 #include "core_property_io.h"
 #include "core_trace.h"
 
@@ -36,7 +38,10 @@ constexpr uint32_t kSide = 4096;
 // The engine loader with the statistics engine, for the whole run.
 struct SEngine {
   SEngine() {
-    if (loader.loadEngine(TQ_BENCH_STATISTICS_PLUGIN).isError()) std::fprintf(stderr, "statistics engine not loaded\n");
+    tqcore::CExpected<bool> valid = loader.isValidEngine(TQ_BENCH_STATISTICS_PLUGIN);
+    tqcore::CExpected<bool> loaded = valid.isError() ? tqcore::CExpected<bool>(valid.error())
+                                                     : loader.loadEngine(TQ_BENCH_STATISTICS_PLUGIN);
+    if (loaded.isError()) std::fprintf(stderr, "statistics engine not loaded: %s\n", loaded.error().messageOnly());
   }
   tqacc::CCSEngineLoader loader;
 };
@@ -103,6 +108,22 @@ void RunStats(benchmark::State& state, tqacc::PixelType type) {
   }
   benchmark::DoNotOptimize(sum);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(image.sizeInBytes()));
+}
+
+// The handler alone on the whole image as one package, on the calling thread: the scan
+// without the model's scheduling around it.
+void RunStatsHandler(benchmark::State& state, tqacc::PixelType type) {
+  Engine();
+  auto& registry = tqcore::CCoreServiceManager::GetInstance().service<tqacc::CCSImage2DAnalyzerRegistry>();
+  const tqacc::CImage2DAnalyzer::Handler handler = registry.itemByName("STATS")->handlerForImageType(type);
+  tqacc::CImage2DAnalyzer::DataPackage package;
+  package.imgInput = Image(type);
+  for (auto _ : state) {
+    package.properties = tqcore::CProperties();
+    if (handler(package).isError()) state.SkipWithError("handler failed");
+  }
+  benchmark::DoNotOptimize(tqcore::PGet<double>(package.properties, "Acc", 0.0));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(package.imgInput.sizeInBytes()));
 }
 
 // The anchor: every row summed with eight independent lanes, which the compiler vectorises.
@@ -181,9 +202,11 @@ BENCHMARK_CAPTURE(RunStats, REAL32, tqacc::REAL32)->Unit(benchmark::kMillisecond
 void RunVectorSumREAL32(benchmark::State& state) { RunVectorSum<float, double>(state, tqacc::REAL32); }
 void RunVectorSumGRAY16(benchmark::State& state) { RunVectorSum<uint16_t, uint64_t>(state, tqacc::GRAY16); }
 
+BENCHMARK_CAPTURE(RunStatsHandler, REAL32, tqacc::REAL32)->Unit(benchmark::kMillisecond);
 BENCHMARK(RunVectorSumREAL32)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunGdalInfo, REAL32, tqacc::REAL32)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(RunStats, GRAY16, tqacc::GRAY16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(RunStatsHandler, GRAY16, tqacc::GRAY16)->Unit(benchmark::kMillisecond);
 BENCHMARK(RunVectorSumGRAY16)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RunGdalInfo, GRAY16, tqacc::GRAY16)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "acc_image2d_pixel_accessors.h"
@@ -79,9 +80,156 @@ tqcore::CExpected<bool> ForEachRow(const tqacc::CImage2D& tile, Visit&& visit) {
   return true;
 }
 
+// Four single-precision values side by side (GCC vector extensions: SSE2 on every x86-64).
+typedef float v4f __attribute__((vector_size(16)));
+typedef int32_t v4i __attribute__((vector_size(16)));
+typedef double v2d __attribute__((vector_size(16)));
+
+// The values of four consecutive grey-level or real pixels, as ScalarOf forms them.
+template <typename T>
+inline v4f Load4(const T* p) {
+  if constexpr (std::is_same_v<T, tqacc::SPixelF32>) {
+    v4f v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+  } else if constexpr (std::is_same_v<T, tqacc::SPixelF64>) {
+    typedef double v4d __attribute__((vector_size(32)));
+    v4d d;
+    std::memcpy(&d, p, sizeof(d));
+    return __builtin_convertvector(d, v4f);
+  } else if constexpr (std::is_same_v<T, tqacc::SPixelGray16>) {
+    typedef uint16_t v4u16 __attribute__((vector_size(8)));
+    v4u16 u;
+    std::memcpy(&u, p, sizeof(u));
+    return __builtin_convertvector(u, v4f);
+  } else {
+    typedef uint8_t v4u8 __attribute__((vector_size(4)));
+    v4u8 u;
+    std::memcpy(&u, p, sizeof(u));
+    return __builtin_convertvector(u, v4f);
+  }
+}
+
+// The running values of a grey-level or real scan, four pixels per step, two steps at a time.
+struct SScalarVectors {
+  v4f min[2], max[2];
+  v2d acc[4] = {};
+  v4i n[2] = {}, null[2] = {}, sat[2] = {};
+
+  SScalarVectors(float min0, float max0) {
+    for (int i = 0; i < 2; ++i) {
+      min[i] = v4f{min0, min0, min0, min0};
+      max[i] = v4f{max0, max0, max0, max0};
+    }
+  }
+
+  template <bool kFiniteTest>
+  inline void add(int i, v4f v, bool nilTest, float nullF, bool satTest) {
+    const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    null[i] -= (v == zero);
+    v4i ok = (v == v) | (v != v);  // all set
+    if constexpr (kFiniteTest) {
+      const v4f magnitude = (v4f)((v4i)v & 0x7FFFFFFF);
+      ok = (magnitude <= FLT_MAX);
+    }
+    if (nilTest) ok &= ~(v == nullF);
+    if (satTest) {
+      const v4i saturated = (v == FLT_MAX) | (v == -FLT_MAX);
+      sat[i] -= saturated;
+      ok &= ~saturated;
+    }
+    min[i] = (ok & (v < min[i])) ? v : min[i];
+    max[i] = (ok & (v > max[i])) ? v : max[i];
+    const v4f kept = ok ? v : zero;
+    acc[2 * i] += __builtin_convertvector(__builtin_shufflevector(kept, kept, 0, 1), v2d);
+    acc[2 * i + 1] += __builtin_convertvector(__builtin_shufflevector(kept, kept, 2, 3), v2d);
+    n[i] -= ok;
+  }
+};
+
+// The running values of a scalar scan, kept in eight independent lanes so that consecutive
+// pixels do not wait for each other's additions; the lanes are folded after the scan.
+template <typename T>
+struct SScalarLanes {
+  static constexpr int kN = 8;
+  static constexpr EFamily kFamily = FamilyOf<T>();
+  double acc[kN] = {};
+  float min[kN], max[kN];
+  int32_t n[kN] = {}, null[kN] = {}, sat[kN] = {};
+  Vec3f chMin[kN], chMax[kN], chAcc[kN];
+  bool nilTest, satTest;
+  float nullF;
+
+  SScalarLanes(float min0, float max0, const Vec3f& chMin0, const Vec3f& chMax0, bool nil, bool satur, float nullValue)
+      : nilTest(nil), satTest(satur), nullF(nullValue) {
+    for (int j = 0; j < kN; ++j) {
+      min[j] = min0, max[j] = max0, chMin[j] = chMin0, chMax[j] = chMax0;
+      chAcc[j] = Vec3f{0.0f, 0.0f, 0.0f};
+    }
+  }
+
+  // One pixel into lane j, without branches: a left-out pixel adds zeros.
+  inline void add(int j, const T& px) {
+    const float v = ScalarOf(px);
+    null[j] += (v == 0.0f);
+    bool ok = true;
+    if constexpr (kFamily == EFamily::kREAL) ok = std::fabs(v) <= FLT_MAX;
+    ok = ok & !(nilTest & (v == nullF));
+    if constexpr (kFamily == EFamily::kREAL) {
+      const bool saturated = satTest & IsExtreme(v);
+      sat[j] += saturated;
+      ok = ok & !saturated;
+    }
+    if constexpr (kFamily == EFamily::kCOLOUR) {
+      const Vec3f ch = ChannelsOf(px);
+      for (size_t k = 0; k < 3; ++k) {
+        chMin[j].m_v[k] = ch.m_v[k] < chMin[j].m_v[k] ? ch.m_v[k] : chMin[j].m_v[k];
+        chMax[j].m_v[k] = ch.m_v[k] > chMax[j].m_v[k] ? ch.m_v[k] : chMax[j].m_v[k];
+        chAcc[j].m_v[k] += ok ? ch.m_v[k] : 0.0f;
+      }
+    }
+    min[j] = (ok & (v < min[j])) ? v : min[j];
+    max[j] = (ok & (v > max[j])) ? v : max[j];
+    acc[j] += ok ? static_cast<double>(v) : 0.0;
+    n[j] += ok;
+  }
+
+  inline void row(const T* p, uint64_t width) {
+    uint64_t c = 0;
+    if constexpr (kFamily == EFamily::kGREY || kFamily == EFamily::kREAL) {
+      constexpr bool kFinite = kFamily == EFamily::kREAL;
+      SScalarVectors v(min[0], max[0]);
+      for (; c + 8 <= width; c += 8) {
+        v.add<kFinite>(0, Load4(p + c), nilTest, nullF, satTest);
+        v.add<kFinite>(1, Load4(p + c + 4), nilTest, nullF, satTest);
+      }
+      fold(v);
+    } else {
+      for (; c + kN <= width; c += kN) {
+        for (int j = 0; j < kN; ++j) add(j, p[c + j]);
+      }
+    }
+    for (int j = 0; c < width; ++c, ++j) add(j, p[c]);
+  }
+
+  // The vectors of one row into the lanes.
+  inline void fold(const SScalarVectors& v) {
+    for (int i = 0; i < 2; ++i) {
+      for (int k = 0; k < 4; ++k) {
+        const int j = 4 * i + k;
+        min[j] = v.min[i][k] < min[j] ? v.min[i][k] : min[j];
+        max[j] = v.max[i][k] > max[j] ? v.max[i][k] : max[j];
+        n[j] += v.n[i][k], null[j] += v.null[i][k], sat[j] += v.sat[i][k];
+      }
+    }
+    for (int i = 0; i < 4; ++i) acc[2 * i] += v.acc[i][0], acc[2 * i + 1] += v.acc[i][1];
+  }
+};
+
 template <typename T>
 Result ScanScalar(Package& package) {
   constexpr EFamily kFamily = FamilyOf<T>();
+  constexpr bool kFloatChannels = std::is_same_v<T, tqacc::SPixelRGBF32>;
   int32_t nPx0 = 0, nNull0 = 0, nSat0 = 0;
   float min = 0.0f, max = 0.0f, avg = 0.0f;
   double acc = 0.0, nullVal = 0.0;
@@ -89,48 +237,35 @@ Result ScanScalar(Package& package) {
   loadScalarStats(package.properties, nPx0, nNull0, nSat0, min, max, avg, acc, satMode, nullVal, hasNilPixel);
   Vec3f rgbMin{}, rgbMax{}, rgbAvg{}, rgbAcc{};
   if constexpr (kFamily == EFamily::kCOLOUR) {
-    loadRGBStats(package.properties, rgbMin, rgbMax, rgbAvg, rgbAcc, std::is_same_v<T, tqacc::SPixelRGBF32>);
+    loadRGBStats(package.properties, rgbMin, rgbMax, rgbAvg, rgbAcc, kFloatChannels);
   }
 
   int64_t nPx = nPx0, nNull = nNull0, nSat = nSat0;
-  const bool nilTest = (1 == hasNilPixel);
-  const bool satTest = (1 == satMode) && kFamily == EFamily::kREAL;
-  const float nullF = static_cast<float>(nullVal);
+  SScalarLanes<T> lanes(min, max, rgbMin, rgbMax, 1 == hasNilPixel, 1 == satMode && kFamily == EFamily::kREAL,
+                        static_cast<float>(nullVal));
   auto scanned = ForEachRow<T>(package.imgInput, [&](const T* row, uint64_t width) {
-    double rowAcc = 0.0;
-    for (uint64_t c = 0; c < width; ++c) {
-      const T& px = row[c];
-      const float v = ScalarOf(px);
-      nNull += (v == 0.0f);
-      bool accepted = true;
-      if constexpr (kFamily == EFamily::kREAL) accepted = std::isfinite(v);
-      if (nilTest && v == nullF) accepted = false;
-      if (satTest && IsExtreme(v)) {
-        ++nSat;
-        continue;
-      }
-      if constexpr (kFamily == EFamily::kCOLOUR) {
-        const Vec3f ch = ChannelsOf(px);
-        for (size_t k = 0; k < 3; ++k) {
-          if (ch.m_v[k] < rgbMin.m_v[k]) rgbMin.m_v[k] = ch.m_v[k];
-          if (ch.m_v[k] > rgbMax.m_v[k]) rgbMax.m_v[k] = ch.m_v[k];
-          if (accepted) rgbAcc.m_v[k] += ch.m_v[k];
-        }
-      }
-      if (accepted) {
-        min = v < min ? v : min;
-        max = v > max ? v : max;
-        rowAcc += static_cast<double>(v);
-        ++nPx;
-      }
+    lanes.row(row, width);
+    // Per-row folding keeps the 32-bit lane counters far from their limit.
+    for (int j = 0; j < SScalarLanes<T>::kN; ++j) {
+      nPx += lanes.n[j], nNull += lanes.null[j], nSat += lanes.sat[j];
+      lanes.n[j] = lanes.null[j] = lanes.sat[j] = 0;
     }
-    acc += rowAcc;
   });
   if (scanned.isError()) return scanned.error();
 
-  const int32_t count = SaturatedCount(nPx);
+  for (int j = 0; j < SScalarLanes<T>::kN; ++j) {
+    min = lanes.min[j] < min ? lanes.min[j] : min;
+    max = lanes.max[j] > max ? lanes.max[j] : max;
+    acc += lanes.acc[j];
+    for (size_t k = 0; k < 3; ++k) {
+      rgbMin.m_v[k] = lanes.chMin[j].m_v[k] < rgbMin.m_v[k] ? lanes.chMin[j].m_v[k] : rgbMin.m_v[k];
+      rgbMax.m_v[k] = lanes.chMax[j].m_v[k] > rgbMax.m_v[k] ? lanes.chMax[j].m_v[k] : rgbMax.m_v[k];
+      rgbAcc.m_v[k] += lanes.chAcc[j].m_v[k];
+    }
+  }
   avg = static_cast<float>(acc / static_cast<double>(nPx));
-  storeScalarStats(package.properties, count, SaturatedCount(nNull), SaturatedCount(nSat), min, max, avg, acc);
+  storeScalarStats(package.properties, SaturatedCount(nPx), SaturatedCount(nNull), SaturatedCount(nSat), min, max,
+                   avg, acc);
   if constexpr (kFamily == EFamily::kCOLOUR) {
     for (size_t k = 0; k < 3; ++k)
       rgbAvg.m_v[k] = static_cast<float>(static_cast<double>(rgbAcc.m_v[k]) / static_cast<double>(nPx));
