@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "acc_image2d.h"
+#include "acc_image2d_analyzer.h"
 #include "core_expected.h"
 #include "core_properties.h"
 
@@ -33,11 +34,33 @@ struct SCompareTotals {
   double f8CpxDiff = 0.0;
 };
 
-// The comparison of images A and B of pixel record T (same type and size, checked by the
-// operation's body); instantiated for the fifteen comparable records.
+// The running values of one slot: read at the start of a tile, written back at its end.
+struct SSlotValues {
+  bool result = true;
+  uint64_t count = 0;
+  double realDiffErr = 0.0, cpxDiffErr = 0.0, realDiff = 0.0, cpxDiff = 0.0;
+
+  // A tile starts from what the slot's earlier tiles left (the start values on its first
+  // tile); the run's merge reads a slot without numbers as different (999).
+  static SSlotValues Read(const tqcore::CProperties& p, bool merge);
+  // Only memory exhaustion makes a store fail; the result set is then lost anyway.
+  void write(tqcore::CProperties& p) const;
+};
+
+// The tile function of pixel record T bound to a comparison's context (which must outlive it);
+// instantiated for the fifteen comparable records.
 template <typename T>
+tqacc::CImage2DAnalyzer::Handler MakeTileFunction(const SCompareContext& context);
+using TileFunctionMaker = tqacc::CImage2DAnalyzer::Handler (*)(const SCompareContext& context);
+
+// The comparison of images A and B of one pixel type and size (checked by the operation's
+// body), with the tile function that the maker gives for their pixel record.
 tqcore::CExpected<bool> compareImgAnal(const tqacc::CImage2D& a, const tqacc::CImage2D& b,
-                                       const tqcore::CProperties& parameters);
+                                       const tqcore::CProperties& parameters, TileFunctionMaker makeTileFunction);
+
+// Runs the registered comparison analyzer over every tile of working image A and forms the
+// verdict; the limit applies to the differing pixels of the whole image.
+tqcore::CExpected<bool> compareImgAnal_invocation(const tqacc::CImage2D& image, uint64_t maxCount);
 
 // A NIL output becomes a new zero-filled temporary image file of the input's type and size in
 // the working folder; an existing output is only checked against the input.

@@ -127,7 +127,7 @@ struct SScalarVectors {
   inline void add(int i, v4f v, bool nilTest, float nullF, bool satTest) {
     const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
     null[i] -= (v == zero);
-    v4i ok = (v == v) | (v != v);  // all set
+    v4i ok = {-1, -1, -1, -1};
     if constexpr (kFiniteTest) {
       const v4f magnitude = (v4f)((v4i)v & 0x7FFFFFFF);
       ok = (magnitude <= FLT_MAX);
@@ -147,6 +147,52 @@ struct SScalarVectors {
   }
 };
 
+// Grey-level samples are integers: eight 16-bit samples per step, summed exactly in 32-bit
+// lanes (the same value as the double sum of their single-precision values, which are exact).
+typedef uint16_t v8u16 __attribute__((vector_size(16)));
+typedef int16_t v8i16 __attribute__((vector_size(16)));
+typedef uint32_t v4u32 __attribute__((vector_size(16)));
+
+template <typename T>
+inline v8u16 Load8(const T* p) {
+  if constexpr (std::is_same_v<T, tqacc::SPixelGray16>) {
+    v8u16 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+  } else {
+    typedef uint8_t v8u8 __attribute__((vector_size(8)));
+    v8u8 u;
+    std::memcpy(&u, p, sizeof(u));
+    return __builtin_convertvector(u, v8u16);
+  }
+}
+
+// The running values of a grey-level run of at most kRUN pixels (no 16-bit lane count and no
+// 32-bit lane sum can overflow within it).
+struct SGreyVectors {
+  static constexpr uint64_t kRUN = 4096;
+  v8u16 min = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+  v8u16 max = {};
+  v4u32 sum[2] = {};
+  v8i16 n = {}, null = {};
+
+  // nilValue: the sample equal to the no-data value, or above 65535 when none is.
+  inline void add(v8u16 x, bool nilTest, uint32_t nilValue) {
+    const v8u16 zero = {};
+    null -= (v8i16)(x == zero);
+    v8i16 ok = {-1, -1, -1, -1, -1, -1, -1, -1};
+    if (nilTest && nilValue <= 0xFFFF) ok &= ~(v8i16)(x == static_cast<uint16_t>(nilValue));
+    const v8u16 top = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    const v8u16 forMin = ok ? x : top;
+    const v8u16 kept = ok ? x : zero;
+    min = forMin < min ? forMin : min;
+    max = kept > max ? kept : max;
+    sum[0] += __builtin_convertvector(__builtin_shufflevector(kept, kept, 0, 1, 2, 3), v4u32);
+    sum[1] += __builtin_convertvector(__builtin_shufflevector(kept, kept, 4, 5, 6, 7), v4u32);
+    n -= ok;
+  }
+};
+
 // The running values of a scalar scan, kept in eight independent lanes so that consecutive
 // pixels do not wait for each other's additions; the lanes are folded after the scan.
 template <typename T>
@@ -159,9 +205,14 @@ struct SScalarLanes {
   Vec3f chMin[kN], chMax[kN], chAcc[kN];
   bool nilTest, satTest;
   float nullF;
+  // The grey-level sample equal to the no-data value (above 65535 when no sample is).
+  uint32_t nilSample;
 
   SScalarLanes(float min0, float max0, const Vec3f& chMin0, const Vec3f& chMax0, bool nil, bool satur, float nullValue)
-      : nilTest(nil), satTest(satur), nullF(nullValue) {
+      : nilTest(nil), satTest(satur), nullF(nullValue),
+        nilSample((nullValue >= 0.0f && nullValue <= 65535.0f && nullValue == std::floor(nullValue))
+                      ? static_cast<uint32_t>(nullValue)
+                      : 0x10000u) {
     for (int j = 0; j < kN; ++j) {
       min[j] = min0, max[j] = max0, chMin[j] = chMin0, chMax[j] = chMax0;
       chAcc[j] = Vec3f{0.0f, 0.0f, 0.0f};
@@ -196,7 +247,14 @@ struct SScalarLanes {
 
   inline void row(const T* p, uint64_t width) {
     uint64_t c = 0;
-    if constexpr (kFamily == EFamily::kGREY || kFamily == EFamily::kREAL) {
+    if constexpr (kFamily == EFamily::kGREY) {
+      while (c + 8 <= width) {
+        SGreyVectors v;
+        const uint64_t end = (width - c > SGreyVectors::kRUN) ? c + SGreyVectors::kRUN : width;
+        for (; c + 8 <= end; c += 8) v.add(Load8(p + c), nilTest, nilSample);
+        fold(v);
+      }
+    } else if constexpr (kFamily == EFamily::kREAL) {
       constexpr bool kFinite = kFamily == EFamily::kREAL;
       SScalarVectors v(min[0], max[0]);
       for (; c + 8 <= width; c += 8) {
@@ -210,6 +268,20 @@ struct SScalarLanes {
       }
     }
     for (int j = 0; c < width; ++c, ++j) add(j, p[c]);
+  }
+
+  // A grey-level run into the lanes. A lane that kept no pixel holds the neutral 65535 and 0,
+  // which then lose to the loaded extremes only when those are tighter.
+  inline void fold(const SGreyVectors& v) {
+    for (int k = 0; k < 8; ++k) {
+      n[k] += v.n[k], null[k] += v.null[k];
+      const bool any = 0 != v.n[k];
+      const float lo = static_cast<float>(v.min[k]), hi = static_cast<float>(v.max[k]);
+      min[k] = (any && lo < min[k]) ? lo : min[k];
+      max[k] = (any && hi > max[k]) ? hi : max[k];
+    }
+    for (int i = 0; i < 2; ++i)
+      for (int k = 0; k < 4; ++k) acc[4 * i + k] += static_cast<double>(v.sum[i][k]);
   }
 
   // The vectors of one row into the lanes.

@@ -42,14 +42,6 @@ void ExpectComplex(const tqcore::CProperties& slot, const SComplexExpect& e) {
   }
 }
 
-tqcore::CProperties Slot(uint8_t hasNilPixel, double nullVal, uint8_t satMode) {
-  tqcore::CProperties p;
-  (void)tqcore::PSet<uint8_t>(p, "hasNilPixel", hasNilPixel).isError();
-  (void)tqcore::PSet<double>(p, "NullVal", nullVal).isError();
-  (void)tqcore::PSet<uint8_t>(p, "SatMode", satMode).isError();
-  return p;
-}
-
 const Vec3f kStartMin{FLT_MAX, FLT_MAX, FLT_MAX};
 const Vec3f kStartMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
 

@@ -138,6 +138,15 @@ class CStatisticsEngine : public ::testing::Test {
   std::string m_previousRoot;
 };
 
+// A fresh slot result set: only the three run parameters, so the start values apply.
+inline tqcore::CProperties Slot(uint8_t hasNilPixel, double nullVal, uint8_t satMode) {
+  tqcore::CProperties p;
+  (void)tqcore::PSet<uint8_t>(p, "hasNilPixel", hasNilPixel).isError();
+  (void)tqcore::PSet<double>(p, "NullVal", nullVal).isError();
+  (void)tqcore::PSet<uint8_t>(p, "SatMode", satMode).isError();
+  return p;
+}
+
 template <typename T>
 T Get(const tqcore::CProperties& p, const char* key) {
   return tqcore::PGet<T>(p, key, T());

@@ -3,8 +3,10 @@
 // tests, slots carried over tiles, refused types, and tiles taller than the row table.
 #include <cfloat>
 #include <cmath>
+#include <algorithm>
 #include <limits>
 
+#include "acc_pixel_intensity.h"
 #include "acc_pixel_types.h"
 #include "en_statistics_fixture.h"
 
@@ -37,14 +39,6 @@ void ExpectScalar(const tqcore::CProperties& slot, const SScalarExpect& e) {
   } else {
     EXPECT_FLOAT_EQ(e.avg, Get<float>(slot, "Avg"));
   }
-}
-
-tqcore::CProperties Slot(uint8_t hasNilPixel, double nullVal, uint8_t satMode) {
-  tqcore::CProperties p;
-  (void)tqcore::PSet<uint8_t>(p, "hasNilPixel", hasNilPixel).isError();
-  (void)tqcore::PSet<double>(p, "NullVal", nullVal).isError();
-  (void)tqcore::PSet<uint8_t>(p, "SatMode", satMode).isError();
-  return p;
 }
 
 TEST_F(StatsHandlers, Gray8NullCountAndNoDataTest) {
@@ -140,6 +134,10 @@ TEST_F(StatsHandlers, FloatChannelExtremesAreThoseOfThePixels) {
     const Vec3f v = Get<Vec3f>(slot, key);
     for (int k = 0; k < 3; ++k) EXPECT_EQ(pixel[k], v.m_v[k]) << key << " " << k;
   }
+  // The scalar value is the image model's intensity of the pixel.
+  tqacc::SPixelRGBF32 px;
+  px.vPx = Vec3f{pixel[0], pixel[1], pixel[2]};
+  EXPECT_EQ(tqacc::PixelIntensity(px), Get<float>(slot, "Max"));
 }
 
 TEST_F(StatsHandlers, LeftOutColourPixelStillMovesTheChannelExtremes) {
@@ -167,6 +165,46 @@ TEST_F(StatsHandlers, RefusedTypesLeaveTheSlotAlone) {
     EXPECT_STREQ("Not implemented", result.error().messageOnly());
     EXPECT_EQ(c.line, result.error().line());
     EXPECT_FALSE(slot.contains("NPx"));
+  }
+}
+
+// Long rows (many steps of several pixels, a tail, runs of thousands) with a no-data value
+// that some samples hit, against a plain loop over the same values.
+TEST_F(StatsHandlers, LongRowsWithNoDataMatchAPlainLoop) {
+  const uint32_t w = 9001, h = 3;
+  struct SCase {
+    tqacc::PixelType type;
+    double nullVal;
+  } cases[] = {{tqacc::GRAY8, 7.0}, {tqacc::GRAY16, 300.0}, {tqacc::GRAY16, 300.5}, {tqacc::REAL32, 2.5},
+               {tqacc::REAL64, 2.5}};
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << tqacc::PixelTypeToString(c.type) << " " << c.nullVal);
+    std::vector<float> values(size_t(w) * h);
+    for (size_t i = 0; i < values.size(); ++i) {
+      const uint32_t k = uint32_t(i * 2654435761u >> 7);
+      values[i] = (tqacc::GRAY8 == c.type) ? float(k % 256) : (tqacc::GRAY16 == c.type) ? float(k % 1000)
+                                                                                        : float(k % 41) * 0.5f - 7.0f;
+    }
+    std::vector<uint8_t> g8(values.begin(), values.end());
+    std::vector<uint16_t> g16(values.begin(), values.end());
+    std::vector<double> f64(values.begin(), values.end());
+    const void* bytes = (tqacc::GRAY8 == c.type) ? static_cast<const void*>(g8.data())
+                        : (tqacc::GRAY16 == c.type) ? static_cast<const void*>(g16.data())
+                        : (tqacc::REAL32 == c.type) ? static_cast<const void*>(values.data())
+                                                    : static_cast<const void*>(f64.data());
+    SScalarExpect e{0, 0, 0, FLT_MAX, -FLT_MAX, 0.0, 0.0f};
+    for (float v : values) {
+      e.nNull += (0.0f == v);
+      if (v == static_cast<float>(c.nullVal)) continue;
+      ++e.nPx;
+      e.min = std::min(e.min, v);
+      e.max = std::max(e.max, v);
+      e.acc += v;
+    }
+    e.avg = static_cast<float>(e.acc / e.nPx);
+    tqcore::CProperties slot = Slot(1, c.nullVal, 0);
+    ASSERT_EQ("", ErrorOf(RunHandler(c.type, ImageOf(w, h, c.type, bytes), slot)));
+    ExpectScalar(slot, e);
   }
 }
 
