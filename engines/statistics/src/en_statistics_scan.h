@@ -85,32 +85,17 @@ typedef float v4f __attribute__((vector_size(16)));
 typedef int32_t v4i __attribute__((vector_size(16)));
 typedef double v2d __attribute__((vector_size(16)));
 
-// The values of four consecutive grey-level or real pixels, as ScalarOf forms them.
+// The single-precision values of four consecutive real pixels, as ScalarOf forms them.
 template <typename T>
 inline v4f Load4(const T* p) {
-  if constexpr (std::is_same_v<T, tqacc::SPixelF32>) {
-    v4f v;
-    std::memcpy(&v, p, sizeof(v));
-    return v;
-  } else if constexpr (std::is_same_v<T, tqacc::SPixelF64>) {
-    typedef double v4d __attribute__((vector_size(32)));
-    v4d d;
-    std::memcpy(&d, p, sizeof(d));
-    return __builtin_convertvector(d, v4f);
-  } else if constexpr (std::is_same_v<T, tqacc::SPixelGray16>) {
-    typedef uint16_t v4u16 __attribute__((vector_size(8)));
-    v4u16 u;
-    std::memcpy(&u, p, sizeof(u));
-    return __builtin_convertvector(u, v4f);
-  } else {
-    typedef uint8_t v4u8 __attribute__((vector_size(4)));
-    v4u8 u;
-    std::memcpy(&u, p, sizeof(u));
-    return __builtin_convertvector(u, v4f);
-  }
+  typedef typename std::conditional<std::is_same_v<T, tqacc::SPixelF32>, float, double>::type E;
+  typedef E v4e __attribute__((vector_size(4 * sizeof(E))));
+  v4e v;
+  std::memcpy(&v, p, sizeof(v));
+  return __builtin_convertvector(v, v4f);
 }
 
-// The running values of a grey-level or real scan, four pixels per step, two steps at a time.
+// The running values of a real scan, four pixels per step, two steps at a time.
 struct SScalarVectors {
   v4f min[2], max[2];
   v2d acc[4] = {};
