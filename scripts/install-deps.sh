@@ -10,7 +10,7 @@ PACKAGES=(
   # Qt UI kit
   qtbase5-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 python3-numpy jq libxml2-utils
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 python3-numpy python3-scipy jq libxml2-utils
   valgrind
   # image file oracles
   netpbm python3-pil

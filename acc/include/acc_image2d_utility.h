@@ -65,6 +65,11 @@ class TQACC_API CImage2DUtility {
   // Real and colour inputs into REAL32 / GRAY16, complex inputs into CPXF32 / CPXU16.
   static tqcore::CExpected<bool> ImgTofloat32(CImage2D& output, const CImage2D& input);
   static tqcore::CExpected<bool> ImgTouint16(CImage2D& output, const CImage2D& input);
+  // The 8-bit stretch of GRAY8, GRAY16, REAL32, REAL64, CPXF32 and CPXF64 sources into a GRAY8
+  // destination (destination first), on the calling thread or tile by tile on the analysis
+  // workers (acc_image2d_painter_easy_parallel.h).
+  static tqcore::CExpected<bool> ImgTouint8(CImage2D& dst, const CImage2D& src);
+  static tqcore::CExpected<bool> ImgTouint8Anal(CImage2D& dst, const CImage2D& src);
 
   // True when both images hold the same values within the tolerance; otherwise the error
   // "[imgCompare]: different pixels are ..." (verbose: one console line per differing pixel).

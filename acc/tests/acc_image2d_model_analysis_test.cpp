@@ -1,6 +1,7 @@
 // The image model's analysis executor: job slots over the tiles or shape regions, one dispatch
 // or collection per monitor() call, the thread hook and the completion callback.
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -69,11 +70,12 @@ class AccImage2DModelAnalysis : public tqacctest::CRamReductions {
       m.analysisExecutorStopChain();
     };
   }
-  // Monitors until the callback ran, a bounded number of times (seconds at the most); the calls
-  // it took.
+  // Monitors until the callback ran (bounded by a generous wall-clock limit, as a loaded machine
+  // can take seconds); the calls it took.
   int RunToCompletion() {
     int calls = 0;
-    while (0 == doneCalls && calls < 100000) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (0 == doneCalls && std::chrono::steady_clock::now() < limit) {
       model.monitor(50);
       ++calls;
     }
@@ -188,7 +190,9 @@ TEST_F(AccImage2DModelAnalysis, CallbackRepeatsUntilTheChainStops) {
     return true;
   };
   ASSERT_EQ(1u, ValueOf(model.requestAnalysis(&analyzer, keepGoing, {}, 0, one, nullptr)));
-  for (int i = 0; i < 100000 && 0 == calls; ++i) model.monitor(50);
+  // Bounded by a generous wall-clock limit, not a poll count: a loaded machine can take seconds.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (0 == calls && std::chrono::steady_clock::now() < limit) model.monitor(50);
   ASSERT_EQ(1, calls);
   model.monitor(0);
   model.monitor(0);

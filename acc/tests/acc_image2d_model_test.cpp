@@ -1,5 +1,6 @@
 // The image model: tile sizes, request ids, tile and quick-look requests collected by
 // monitor(), refusals and the hardware status word while jobs run.
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -31,9 +32,11 @@ class AccImage2DModel : public tqacctest::CRamReductions {
     tqacctest::CRamReductions::SetUp();
     ASSERT_TRUE(ValueOf(model.setImage(InRAM(1000, 600, tqacc::GRAY8), 0, 0)));
   }
-  // Polls until the request is answered, a bounded number of times (seconds at the most).
+  // Polls until the request is answered (bounded by a generous wall-clock limit, as a loaded
+  // machine can take seconds).
   CImage2D Await(uint64_t id) {
-    for (int i = 0; i < 100000; ++i) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < limit) {
       model.monitor(100);
       const CImage2D& image = model.imageForRequest(id);
       if (!image.isNIL()) return image;

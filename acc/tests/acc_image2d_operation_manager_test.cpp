@@ -1,6 +1,7 @@
 // The operation manager: a summing analyzer over a large image (numpy as oracle), failures
 // inside handlers, the errors and console lines of run(), the trigger, and the hook that a
 // destroyed manager leaves behind on a model that lives on.
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -83,9 +84,11 @@ class AccImage2DOperationManager : public tqacctest::CAnalyzerRegistryFixture {
   }
   // Polls until the completion ran (bounded), returns how often it ran.
   static int Poll(CI2DOperationManager& manager, const int& completions) {
-    for (int i = 0; i < 2000000 && 0 == completions; ++i) {
+    // Bounded by a generous wall-clock limit, not a poll count: a loaded machine can take seconds.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (0 == completions && std::chrono::steady_clock::now() < limit) {
       manager.monitor(0);
-      if (0 == i % 64) std::this_thread::yield();
+      std::this_thread::yield();
     }
     for (int i = 0; i < 100; ++i) manager.monitor(0);  // no second completion follows
     return completions;

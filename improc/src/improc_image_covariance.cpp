@@ -1,0 +1,4 @@
+// Covariance images: the module keeps its place in the library's load order (its trace module record).
+#include "core_trace.h"
+
+TQ_TRACE_MODULE("improc_image_covariance");

@@ -1,0 +1,66 @@
+#pragma once
+// Pieces shared by the free image functions: new images from a size and a pixel type, the
+// pixel-type name of a trace line, and the line walk that maps one REAL32 image into another.
+#include <cstdint>
+
+#include "acc_image2d.h"
+#include "acc_image2d_pixel_accessors.h"
+#include "acc_pixel_types.h"
+#include "core_abort.h"
+#include "core_console.h"
+#include "core_error.h"
+#include "core_expected.h"
+#include "core_trace.h"
+
+namespace tqimproc::detail {
+
+inline tqcore::CExpected<tqacc::CImage2D> NewImage(uint64_t width, uint64_t height, tqacc::PixelType type) {
+  tqacc::CImage2D::Info ii;
+  ii.szWidthInPixel = static_cast<uint32_t>(width);
+  ii.szHeightInPixel = static_cast<uint32_t>(height);
+  ii.type = type;
+  return tqacc::CImage2D::Create(ii, tqacc::CImage2DOptions());
+}
+
+inline const char* TypeName(const tqacc::CImage2D& image) { return tqacc::PixelTypeToString(image.info().type); }
+
+// Prints "E=<full text>\n" on the console's output and marks the error examined.
+inline void PrintLineError(tqcore::CError error) {
+  tqcore::CConsole::GetInstance().pout("E=%s\n", error.message());
+}
+
+// A new REAL32 image of the input's size whose pixel x of line y is fn(in[x]). The lines are
+// requested in turn (output first when outputFirst), and the first failing request is the
+// result; a request granted without an address is a bug.
+template <typename Fn>
+tqcore::CExpected<tqacc::CImage2D> MapReal32(const tqacc::CImage2D& in, bool outputFirst, const tqcore::CCoreTrace& ___ct,
+                                             Fn&& fn) {
+  auto created = NewImage(in.widthInPixel(), in.heightInPixel(), tqacc::REAL32);
+  if (created.isError()) return created.error();
+  tqacc::CImage2D out = created.get();
+  tqacc::CImage2DPixelReader<tqacc::SPixelF32> reader(in);
+  tqacc::CImage2DPixelWriter<tqacc::SPixelF32> writer(out);
+  const uint64_t width = out.widthInPixel();
+  for (uint64_t y = 0; y < out.heightInPixel(); ++y) {
+    const tqacc::SPixelF32* pIn = nullptr;
+    tqacc::SPixelF32* pOut = nullptr;
+    for (int k = 0; k < 2; ++k) {
+      if ((0 == k) == outputFirst) {
+        auto exp = writer.scanlineAt(0, y);
+        if (exp.isError()) return exp.error();
+        pOut = exp.get();
+      } else {
+        auto exp = reader.scanlineAt(0, y);
+        if (exp.isError()) return exp.error();
+        pIn = exp.get();
+      }
+    }
+    if (nullptr == pIn) TQ_BUG("nullptr == pIn", "NULL input pointer");
+    if (nullptr == pOut) TQ_BUG("nullptr == pOut", "NULL output pointer");
+    if (nullptr == pIn || nullptr == pOut) return TQ_ERROR("NULL line pointer");
+    for (uint64_t x = 0; x < width; ++x) pOut[x].f4Px = fn(pIn[x].f4Px);
+  }
+  return out;
+}
+
+}  // namespace tqimproc::detail
