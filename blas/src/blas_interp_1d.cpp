@@ -125,9 +125,19 @@ tqcore::CExpected<double> Poly_interp::rawinterp(int jl, double x) {
   const int mm = m_iBlockSize;
   const double* xa = m_pX + jl;
   const double* ya = m_pY + jl;
-  // Work space is local: the results equal those of registered work vectors, without the
-  // registry traffic per evaluation.
-  std::vector<double> c(ya, ya + mm), d(ya, ya + mm);
+  // Work space is local (on the stack for the usual small blocks): the results equal those of
+  // registered work vectors, without registry traffic or an allocation per evaluation.
+  constexpr int kSTACK_POINTS = 32;
+  double stackWork[2 * kSTACK_POINTS];
+  std::vector<double> heapWork;
+  double* c = stackWork;
+  if (mm > kSTACK_POINTS) {
+    heapWork.resize(2 * static_cast<size_t>(mm));
+    c = heapWork.data();
+  }
+  double* d = c + mm;
+  std::copy(ya, ya + mm, c);
+  std::copy(ya, ya + mm, d);
   int ns = 0;
   double dif = std::fabs(x - xa[0]);
   for (int i = 0; i < mm; ++i) {

@@ -57,6 +57,18 @@ TEST_F(BlasInterp, NevilleAndItsCorrection) {
   tqblas::Linear_interp li(x, y);
   for (double q : {-0.5, 0.25, 1.0, 1.75, 2.5, 3.5}) EXPECT_DOUBLE_EQ(Value(li.interp(q)), Value(p2.interp(q))) << q;
 
+  // Blocks wider than the stack work space (32 points) give the same polynomial answers.
+  std::vector<double> wx, wy;
+  for (int i = 0; i < 40; ++i) {
+    wx.push_back(i / 39.0);
+    wy.push_back(2.0 * wx.back() * wx.back() + 1.0);
+  }
+  CVector<double> lx = Make(wx), ly = Make(wy);
+  for (int mm : {32, 33, 40}) {
+    tqblas::Poly_interp wide(lx, ly, mm);
+    EXPECT_NEAR(2.0 * 0.5 * 0.5 + 1.0, Value(wide.interp(0.5)), 1e-6) << mm;
+  }
+
   CVector<double> dx = Make({0, 1, 1, 2}), dy = Make({0, 1, 5, 6});
   tqblas::Poly_interp dup(dx, dy, 3);
   EXPECT_EQ("Poly_interp error", ErrorOf(dup.interp(1.0)));
