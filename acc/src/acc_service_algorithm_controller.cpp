@@ -1,17 +1,10 @@
 #include "acc_service_algorithm_controller.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <deque>
 #include <new>
-#include <unordered_map>
 
-#include "acc_image2d_analyzer.h"
 #include "acc_impl_check.h"
-#include "acc_layer_model.h"
-#include "acc_shape.h"
-#include "acc_service_image2d_analyzer_registry.h"
+#include "acc_service_algorithm_controller_impl.h"
 #include "acc_service_scripting_engine.h"
 #include "core_buffer.h"
 #include "core_buffer_reader.h"
@@ -19,171 +12,25 @@
 #include "core_corelink.h"
 #include "core_corelink_manager.h"
 #include "core_crc.h"
-#include "core_error.h"
 #include "core_format.h"
-#include "core_keyword_descriptor.h"
-#include "core_properties.h"
-#include "core_property_io.h"
-#include "core_service_exchange_store.h"
-#include "core_service_manager.h"
+#include "core_service_configuration.h"
+#include "core_service_globals.h"
 #include "core_strings_from.h"
-#include "core_trace.h"
-#include "core_type_name.h"
 
 TQ_TRACE_MODULE("acc_service_algorithm_controller");
 
 namespace tqacc {
 
-namespace {
+namespace detail {
+tqcore::CCoreTraceModule& AlgorithmControllerTraceModule() { return ___cm; }
+}  // namespace detail
 
-using Controller = CCSAlgorithmController;
-
-constexpr const char* kGROUP = "controller";
-constexpr const char* kCUSTOM_TYPE = "custom";
-constexpr const char* kLISTEN_TYPE = "{uint64,string}";
-constexpr uint64_t kPAYLOAD_LIMIT = 231;      // one core-link packet
-constexpr uint64_t kPAYLOAD_BUFFER = 8192;
-constexpr uint64_t kKEY_TEXT_MAX = 20;        // digits of the largest u64
-constexpr uint32_t kTELL_SEED = 0xf0fafef1u;
-constexpr std::size_t kEVENT_FIELD = 128;
-
-const char* StringTypeName() { return tqcore::GetTypeNameHelper<std::string>::GetTypeName(); }
-const char* U64TypeName() { return tqcore::GetTypeNameHelper<uint64_t>::GetTypeName(); }
-
-tqcore::CCSExchangeStore& ExchangeStore() {
-  return tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSExchangeStore>();
-}
-
-// How a command's payload is made after the request id.
-enum class Payload : uint8_t { kNONE, kTWO_EMPTY, kZERO, kNAME, kNAME_TAG, kFILE_TAG, kALGO_ID };
-
-struct SCommand {
-  uint8_t u8Type;
-  const char* pStrProperty;
-  Payload payload;
-};
-
-// The commands by request type; types 0, 10 and 11 have none.
-constexpr SCommand kCOMMANDS[] = {
-    {1, "analyzer_list", Payload::kTWO_EMPTY},      {2, "analyzer_run", Payload::kZERO},
-    {3, "algorithm_list", Payload::kTWO_EMPTY},     {4, "algorithm_requirements", Payload::kNAME},
-    {5, "algorithm_create", Payload::kNAME_TAG},    {6, "load", Payload::kFILE_TAG},
-    {7, "execute", Payload::kNAME_TAG},             {8, "algorithm_validate", Payload::kALGO_ID},
-    {9, "algorithm_run", Payload::kALGO_ID},        {12, "data_export", Payload::kFILE_TAG},
-};
-
-const SCommand* CommandFor(uint8_t type) {
-  for (const SCommand& command : kCOMMANDS)
-    if (command.u8Type == type) return &command;
-  return nullptr;
-}
-
-// Little-endian, unaligned fields with no padding; strings end in one 0 byte.
-class CPayloadWriter {
- public:
-  void u64(uint64_t value) {
-    for (int i = 0; i < 8; ++i) m_bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-  }
-  void text(const std::string& value) {
-    m_bytes.insert(m_bytes.end(), value.begin(), value.end());
-    m_bytes.push_back(0);
-  }
-  const std::vector<unsigned char>& bytes() const { return m_bytes; }
-
- private:
-  std::vector<unsigned char> m_bytes;
-};
-
-uint64_t ReadU64(const uint8_t* p) {
-  uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
-  return value;
-}
-
-// A 0-terminated text from offset, never read past the payload's end.
-std::string ReadText(const uint8_t* p, uint64_t size, uint64_t offset) {
-  if (offset >= size) return std::string();
-  const char* begin = reinterpret_cast<const char*>(p + offset);
-  const void* end = std::memchr(begin, 0, size - offset);
-  return end ? std::string(begin) : std::string(begin, size - offset);
-}
-
-}  // namespace
-
-struct SRequest {
-  uint8_t u8Type = 0;
-  std::string strDataName;
-  Controller::ListCallback m_fnAlgoList;
-  Controller::PropertiesCallback m_fnRequirements;
-  std::string strTag;
-  Controller::CreateCallback m_fnAlgoCreate;
-  Controller::PropertiesCallback m_fnDataLoad;
-  Controller::PropertiesCallback m_fnExecute;
-  Controller::ValidateCallback m_fnValidateFor;
-  Controller::RunCallback m_fnRunFor;
-  uint64_t u64PeerReqID = 0;
-  uint64_t u64AlgoID = 0;
-};
-
-struct SAlgorithmRecord {
-  std::vector<CShape> vShapes;
-  SAlgorithmInstanceDescriptor descriptor;
-  tqcore::CProperties properties;
-};
-
-struct CCSAlgorithmController::Impl {
-  CCSAlgorithmController* m_pOwner = nullptr;
-  WorkingMode m_eMode = SLAVE;
-  std::deque<SRequest> m_dqRequests;
-  CoreLinkDelegate m_fnCoreLink;
-  std::unordered_map<std::string, CImage2DModel*> m_mapImageModels;
-  std::unordered_map<std::string, CLayerModel*> m_mapLayerModels;
-  std::unordered_map<uint64_t, SRequest> m_mapReqOut;
-  bool m_bSetupMasterDone = false;
-  bool m_bSetupSlaveDone = false;
-  uint64_t m_u64NextReqID = 0;
-  std::array<std::function<void(const SRequest&)>, 13> m_acb;
-  std::unordered_map<std::string, PropertiesCallback> m_mapListen;
-  uint64_t m_u64NextAlgoID = 0;
-  std::unordered_map<uint64_t, SAlgorithmRecord> m_mapAlgorithms;
-  std::size_t m_szFileNameCounter = 0;
-
-  void setupMaster();
-  void send(const SRequest& request, const SCommand& command);
-  tqcore::CExpected<bool> enqueue(const SRequest& request);
-  // Feedback handlers of the master.
-  void onKeyed(const char* pStrProperty, const uint8_t* pDt, uint64_t sz);
-  void onIdOnly(bool bLoad, const uint8_t* pDt, uint64_t sz);
-  void onListen(const uint8_t* pDt, uint64_t sz);
-  // The render-server side.
-  void setupSlave();
-  void onCommand(const SCommand& command, const uint8_t* pDt, uint64_t sz);
-  void monitorSlave();
-  void publishKey(const SRequest& request, const char* pStrCommand, uint32_t dh);
-  void slaveAnalyzerList(const SRequest& request);
-  void slaveAnalyzerRun(const SRequest& request);
-  void slaveAlgorithmList(const SRequest& request);
-  void slaveRequirements(const SRequest& request);
-  void slaveCreate(const SRequest& request);
-  void slaveExecute(const SRequest& request);
-  void slaveValidate(const SRequest& request);
-};
-
-namespace {
-
-// Logs a failed check of a handler the way every controller log line does.
-#define TQ_AC_LOG_CHECK(cond) ___ct.logE(nullptr, "C=%s R=%s", cond, "")
-
-template <typename T>
-void LogStep(const tqcore::CCoreTrace& ___ct, const char* step, tqcore::CExpected<T>& result) {
-  const tqcore::CError error = result.error();
-  ___ct.logE(nullptr, "%s E=%s", step, error.messageOnly());
-}
+namespace acdetail {
 
 // The data item "name" of region "regionName" (created when missing); each failing step is
 // logged and gives data handle 0.
 uint32_t OpenRecord(const tqcore::CCoreTrace& ___ct, const std::string& regionName, const std::string& dataName,
-                    const char* createStep = "exs.dataCreate(rh, strDataName)") {
+                    const char* createStep) {
   tqcore::CCSExchangeStore& exs = ExchangeStore();
   uint32_t rh = tqcore::CCSExchangeStore::kINVALID_REGION_HANDLE;
   if (exs.containsRegion(regionName)) {
@@ -212,7 +59,7 @@ uint32_t OpenRecord(const tqcore::CCoreTrace& ___ct, const std::string& regionNa
 // The record opened as above with the set written to it.
 uint32_t WriteRecord(const tqcore::CCoreTrace& ___ct, const std::string& regionName, const std::string& dataName,
                      const tqcore::CProperties& set, const char* writeStep,
-                     const char* createStep = "exs.dataCreate(rh, strDataName)") {
+                     const char* createStep) {
   const uint32_t dh = OpenRecord(___ct, regionName, dataName, createStep);
   if (0 == dh) return 0;
   tqcore::CExpected<uint64_t> written = ExchangeStore().propertiesWrite(dh, set);
@@ -229,10 +76,6 @@ uint32_t ReadRecord(const tqcore::CCoreTrace& ___ct, const std::string& dataName
   return dh;
 }
 
-// The core link keeps the first handler registered for a property and has no way to drop
-// one, so the handlers are registered once per process and reach the master controller that
-// is alive now; a message that arrives while there is none is logged and dropped, never
-// delivered to a controller that is gone.
 CCSAlgorithmController::Impl*& ActiveMaster() {
   static CCSAlgorithmController::Impl* pMaster = nullptr;
   return pMaster;
@@ -243,6 +86,20 @@ CCSAlgorithmController::Impl*& ActiveSlave() {
   static CCSAlgorithmController::Impl* pSlave = nullptr;
   return pSlave;
 }
+
+std::string WorkingFolder() {
+  const std::string tmp = Services().service<tqcore::CCSConfiguration>().get<std::string>("system.tmp", ".");
+  return Services().service<tqcore::CCSGlobals>().get<std::string>("working_dir", tmp);
+}
+
+std::string Slashed(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+}  // namespace acdetail
+
+namespace {
 
 template <typename Fn>
 tqcore::CCoreLinkHandler ToMaster(Fn fn) {
@@ -877,296 +734,6 @@ std::string TqPrivExchangeStoreGetFilename(const char* pStr) {
                                      tqcore::CConsole::GetInstance().perr("E=%s\n", error.messageOnly());
                                    });
   return found ? text : std::string();
-}
-
-namespace {
-
-// Receivers of the commands, registered once per process in this order (see ActiveSlave).
-void RegisterCommandReceivers() {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
-  auto& corelink = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSCoreLinkManager>().corelink();
-  for (uint8_t type : {1, 2, 6, 12, 3, 4, 5, 8, 9, 7}) {
-    const SCommand* pCommand = CommandFor(type);
-    corelink.registerProperty(kGROUP, pCommand->pStrProperty, StringTypeName(),
-                              [pCommand](const tqcore::CCoreLinkProperty&, const uint8_t* pDt, uint64_t sz) {
-                                TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::command");
-                                CCSAlgorithmController::Impl* pSlave = ActiveSlave();
-                                if (nullptr == pSlave) {
-                                  TQ_AC_LOG_CHECK("nullptr == slave");
-                                  return;
-                                }
-                                pSlave->onCommand(*pCommand, pDt, sz);
-                              });
-  }
-}
-
-uint32_t AlgorithmChecksum(const std::string& name) { return tqcore::CRC32OfData(name.data(), name.size(), 0xfafef0f0u); }
-
-}  // namespace
-
-void CCSAlgorithmController::Impl::setupSlave() {
-  TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::Impl::setupSlave");
-  if (m_bSetupSlaveDone) {
-    TQ_BUG("m_bSetupSlaveDone", "[SLAVE]: Already set up");
-    return;
-  }
-  m_acb[1] = [this](const SRequest& r) { slaveAnalyzerList(r); };
-  m_acb[2] = [this](const SRequest& r) { slaveAnalyzerRun(r); };
-  m_acb[3] = [this](const SRequest& r) { slaveAlgorithmList(r); };
-  m_acb[4] = [this](const SRequest& r) { slaveRequirements(r); };
-  m_acb[5] = [this](const SRequest& r) { slaveCreate(r); };
-  m_acb[7] = [this](const SRequest& r) { slaveExecute(r); };
-  m_acb[8] = [this](const SRequest& r) { slaveValidate(r); };
-  m_acb[11] = [](const SRequest&) {};
-  ActiveSlave() = this;
-  RegisterCommandReceivers();
-  m_bSetupSlaveDone = true;
-}
-
-void CCSAlgorithmController::Impl::onCommand(const SCommand& command, const uint8_t* pDt, uint64_t sz) {
-  TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::Impl::onCommand");
-  if (nullptr == pDt) {
-    TQ_BUG("nullptr == pDt", "Pointer to data is NULL");
-    return;
-  }
-  const bool bAlgoID = Payload::kALGO_ID == command.payload;
-  if (sz < sizeof(uint64_t) || (bAlgoID && sz < 2 * sizeof(uint64_t))) {
-    TQ_AC_LOG_CHECK("sz < sizeof(uint64_t)");
-    return;
-  }
-  SRequest request;
-  request.u8Type = command.u8Type;
-  request.u64PeerReqID = ReadU64(pDt);
-  if (bAlgoID) {
-    request.u64AlgoID = ReadU64(pDt + 8);
-  } else {
-    request.strDataName = ReadText(pDt, sz, 8);
-    const uint64_t second = 8 + request.strDataName.size() + 1;
-    request.strTag = ReadText(pDt, sz, second);
-    if (Payload::kFILE_TAG == command.payload) request.strDataName = TqPrivExchangeStoreGetFilename(request.strDataName.c_str());
-  }
-  m_dqRequests.push_back(request);
-}
-
-void CCSAlgorithmController::Impl::monitorSlave() {
-  TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::Impl::monitorSlave");
-  if (!m_dqRequests.empty()) {
-    const SRequest request = m_dqRequests.front();
-    const std::size_t szReqType = request.u8Type;
-    if (szReqType >= m_acb.size()) {
-      TQ_BUG("szReqType >= m_acb.size()", "Invalid request index");
-    } else if (const std::function<void(const SRequest&)> fn = m_acb[szReqType]; !fn) {
-      TQ_BUG("!fn", "Invalid callback");
-    } else {
-      fn(request);
-    }
-    m_dqRequests.pop_front();
-  }
-  // Command lists loaded locally run one step per call; the step's result is not needed here.
-  // With no list loaded there is no step, and no "No script" error is logged every frame.
-  CCSScriptingEngine& sce = tqcore::CCoreServiceManager::GetInstance().service<CCSScriptingEngine>();
-  if (sce.count() > 0) (void)sce.executeOneStep();
-}
-
-void CCSAlgorithmController::Impl::publishKey(const SRequest& request, const char* pStrCommand, uint32_t dh) {
-  TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::Impl::publishKey");
-  uint64_t answer[2] = {request.u64PeerReqID, 0 == dh ? 0 : ExchangeStore().uniqueKeyForData(dh)};
-  unsigned char bytes[16];
-  for (int i = 0; i < 16; ++i) bytes[i] = static_cast<unsigned char>(answer[i / 8] >> (8 * (i % 8)));
-  const std::string property = std::string("feedback.") + pStrCommand;
-  m_pOwner->publish(kGROUP, property.c_str(), kCUSTOM_TYPE, bytes, sizeof(bytes));
-}
-
-void CCSAlgorithmController::Impl::slaveAnalyzerList(const SRequest& request) {
-  TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::Impl::slaveAnalyzerList");
-  tqcore::CProperties set;
-  auto& registry = tqcore::CCoreServiceManager::GetInstance().service<CCSImage2DAnalyzerRegistry>();
-  registry.enumerate([&](const std::string& id) {
-    CImage2DAnalyzer* pA = registry.item(id);
-    if (nullptr == pA) {
-      TQ_BUG("nullptr == pA", "Impossible");
-      return true;
-    }
-    auto put = tqcore::PSet<std::string>(set, pA->name(), pA->id());
-    if (put.isError()) LogStep(___ct, "pro.set(name,id)", put);
-    return true;
-  });
-  publishKey(request, "analyzer_list", WriteRecord(___ct, "ac", "ac_analyzer_list", set, "exs.propertiesWrite(dh, pro)"));
-}
-
-void CCSAlgorithmController::Impl::slaveAnalyzerRun(const SRequest& request) {
-  TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::Impl::slaveAnalyzerRun");
-  char dataName[64];
-  tqcore::CProperties set;
-  // The record is only read: the analyzer run itself is not served.
-  ReadRecord(___ct, tqcore::TqF(dataName, sizeof(dataName), "ac_analyzer_%x", static_cast<unsigned>(request.u64AlgoID & 0xFFFFFFFFu)),
-             set);
-}
-
-void CCSAlgorithmController::Impl::slaveAlgorithmList(const SRequest& request) {
-  TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::Impl::slaveAlgorithmList");
-  tqcore::CProperties set;
-  const CCSScriptingEngine& engine = tqcore::CCoreServiceManager::GetInstance().service<CCSScriptingEngine>();
-  engine.enumerate([&](const std::string& keyword) {
-    const std::string& help = engine.helpForKeyword(keyword);
-    auto put = tqcore::PSet<std::string>(set, keyword, help.empty() ? std::string("No description") : help);
-    if (put.isError()) LogStep(___ct, "pro.set(keyword,help)", put);
-  });
-  publishKey(request, "algorithm_list", WriteRecord(___ct, "ac", "ac_algorithm_list", set, "exs.propertiesWrite(dh,pro)"));
-}
-
-void CCSAlgorithmController::Impl::slaveRequirements(const SRequest& request) {
-  TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::Impl::slaveRequirements");
-  const CCSScriptingEngine& engine = tqcore::CCoreServiceManager::GetInstance().service<CCSScriptingEngine>();
-  tqcore::CProperties set;
-  engine.descriptorForKeyword(request.strDataName).toProperties(set);
-  auto put = tqcore::PSet<std::string>(set, "algorithm", request.strDataName);
-  if (put.isError()) LogStep(___ct, "pro.set(algorithm)", put);
-  char dataName[64];
-  tqcore::TqF(dataName, sizeof(dataName), "ac_requirements_%08x", AlgorithmChecksum(request.strDataName));
-  publishKey(request, "algorithm_requirements",
-             WriteRecord(___ct, "ac", dataName, set, "exs.propertiesWrite(dh,pro)", "exs.dataCreate(rh,strDataName)"));
-}
-
-namespace {
-
-enum class CreateMode : uint8_t { kFULL_IMAGE, kMULTIROI, kSINGLEROI };
-
-CreateMode ModeOf(const tqcore::CKeywordDescriptor& descriptor) {
-  std::vector<tqcore::CKeywordDescriptor::Step> steps;
-  descriptor.steps(steps);
-  if (steps.empty()) return CreateMode::kSINGLEROI;
-  const std::string& first = std::get<0>(steps.front());
-  if ("full_image" == first) return CreateMode::kFULL_IMAGE;
-  if ("multi_aoi" == first || "multi_poi" == first || "multi_roi" == first) return CreateMode::kMULTIROI;
-  return CreateMode::kSINGLEROI;
-}
-
-// The shape's "gcp_id", 0 (and logged) when it cannot be read.
-uint64_t GcpIDOf(const tqcore::CCoreTrace& ___ct, const CShape& shape) {
-  uint64_t uGcpID = 0;
-  tqcore::CExpected<bool> read = shape.attributeGet<uint64_t>("gcp_id", uGcpID);
-  if (read.isError()) {
-    LogStep(___ct, "pShape->attributeGet(\"gcp_id\",uGcpID)", read);
-    uGcpID = 0;
-  }
-  return uGcpID;
-}
-
-template <typename T>
-void SetOrLog(const tqcore::CCoreTrace& ___ct, tqcore::CProperties& set, const char* key, const T& value) {
-  auto put = tqcore::PSet<T>(set, key, value);
-  if (put.isError()) LogStep(___ct, key, put);
-}
-
-}  // namespace
-
-void CCSAlgorithmController::Impl::slaveCreate(const SRequest& request) {
-  TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::Impl::slaveCreate");
-  const std::string& name = request.strDataName;
-  const CCSScriptingEngine& engine = tqcore::CCoreServiceManager::GetInstance().service<CCSScriptingEngine>();
-  tqcore::CExpected<tqcore::CAbstractScript::KeywordHandler> handler = engine.keywordHandlerFor(name);
-  if (handler.isError()) {
-    const tqcore::CError error = handler.error();
-    ___ct.logE(nullptr, "Error for %s: %s !", name.c_str(), error.messageOnly());
-  }
-  const CreateMode mode = ModeOf(engine.descriptorForKeyword(name));
-  char dataName[64];
-  tqcore::TqF(dataName, sizeof(dataName), "ac_create_%08x", AlgorithmChecksum(name));
-  const uint32_t dh = OpenRecord(___ct, "ac", dataName, "exs.dataCreate(rh,strDataName)");
-  tqcore::CProperties set;
-  SetOrLog<std::string>(___ct, set, "algorithm", name);
-  SetOrLog<std::string>(___ct, set, "tag", request.strTag);
-
-  std::vector<SAlgorithmRecord> made;
-  const auto found = m_mapLayerModels.find(request.strTag);
-  CLayerModel* pLayer = m_mapLayerModels.end() == found ? nullptr : found->second;
-  if (nullptr != pLayer) {
-    if (CreateMode::kSINGLEROI == mode) {
-      std::vector<uint64_t> ids;
-      pLayer->enumerate([&](CShape* pShape) {
-        if (nullptr == pShape || !pShape->isSelected()) return true;
-        SAlgorithmRecord record;
-        record.descriptor.u64ID = ++m_u64NextAlgoID;
-        record.descriptor.au64ROIs[0] = GcpIDOf(___ct, *pShape);
-        record.descriptor.u64Count = 1;
-        record.vShapes.push_back(*pShape);
-        SetOrLog<std::string>(___ct, record.properties, "mode", "SINGLEROI");
-        ids.push_back(record.descriptor.u64ID);
-        made.push_back(std::move(record));
-        return true;
-      });
-      SetOrLog<std::string>(___ct, set, "mode", "SINGLEROI");
-      SetOrLog<std::vector<uint64_t>>(___ct, set, "ids", ids);
-    } else {
-      SAlgorithmRecord record;
-      record.descriptor.u64ID = ++m_u64NextAlgoID;
-      if (CreateMode::kMULTIROI == mode) {
-        constexpr uint64_t kMAX = sizeof(record.descriptor.au64ROIs) / sizeof(record.descriptor.au64ROIs[0]);
-        pLayer->enumerate([&](CShape* pShape) {
-          if (nullptr == pShape || !pShape->isSelected()) return true;
-          if (record.descriptor.u64Count >= kMAX) return false;
-          record.descriptor.au64ROIs[record.descriptor.u64Count++] = GcpIDOf(___ct, *pShape);
-          record.vShapes.push_back(*pShape);
-          return true;
-        });
-      }
-      SetOrLog<std::string>(___ct, set, "mode", CreateMode::kMULTIROI == mode ? "MULTIROI" : "FULL-IMAGE");
-      SetOrLog<std::vector<uint64_t>>(___ct, set, "ids", std::vector<uint64_t>{record.descriptor.u64ID});
-      record.properties = set;
-      made.push_back(std::move(record));
-    }
-  }
-  if (!made.empty()) {
-    std::vector<unsigned char> buffer(made.size() * sizeof(SAlgorithmInstanceDescriptor), 0);
-    for (std::size_t i = 0; i < made.size(); ++i)
-      std::memcpy(buffer.data() + i * sizeof(SAlgorithmInstanceDescriptor), &made[i].descriptor,
-                  sizeof(SAlgorithmInstanceDescriptor));
-    for (SAlgorithmRecord& record : made) {
-      const uint64_t id = record.descriptor.u64ID;
-      m_mapAlgorithms[id] = std::move(record);
-    }
-    SetOrLog<std::string>(___ct, set, "status", "OK");
-    SetOrLog<tqcore::CBuffer>(___ct, set, "data",
-                              tqcore::CBuffer::AssumeInside(buffer.data(), buffer.size(), buffer.size()));
-  } else {
-    SetOrLog<std::string>(___ct, set, "status", "KO");
-  }
-  if (0 != dh) {
-    tqcore::CExpected<uint64_t> written = ExchangeStore().propertiesWrite(dh, set);
-    if (written.isError()) LogStep(___ct, "exs.propertiesWrite(dh,pro)", written);
-  }
-  publishKey(request, "algorithm_create", dh);
-}
-
-void CCSAlgorithmController::Impl::slaveExecute(const SRequest& request) {
-  TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::Impl::slaveExecute");
-  CCSScriptingEngine& sce = tqcore::CCoreServiceManager::GetInstance().service<CCSScriptingEngine>();
-  tqcore::CExpected<uint64_t> loaded = sce.load(request.strDataName.c_str(), request.strDataName.length());
-  if (loaded.isError()) LogStep(___ct, "sce.load(req.strDataName.c_str(), req.strDataName.length())", loaded);
-  for (;;) {
-    tqcore::CExpected<uint64_t> step = sce.executeOneStep();
-    if (step.isError()) {
-      const tqcore::CError error = step.error();
-      tqcore::CConsole::GetInstance().pout("[AC-SLAVE]: AC-SCRIPT-ERROR=%s\n", error.messageOnly());
-      ___ct.logE(nullptr, "[AC-SLAVE]: AC-SCRIPT-ERROR=%s", error.messageOnly());
-      break;
-    }
-    if (sce.isTerminated()) break;
-  }
-  sce.reset();
-}
-
-void CCSAlgorithmController::Impl::slaveValidate(const SRequest& request) {
-  TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::Impl::slaveValidate");
-  char dataName[64];
-  tqcore::CProperties set;
-  // The record is the master's; it is read, not checked.
-  const uint32_t dh = ReadRecord(
-      ___ct, tqcore::TqF(dataName, sizeof(dataName), "ac_algo_%x", static_cast<unsigned>(request.u64AlgoID & 0xFFFFFFFFu)), set);
-  publishKey(request, "algorithm_validate", dh);
 }
 
 }  // namespace tqacc

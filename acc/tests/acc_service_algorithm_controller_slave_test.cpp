@@ -37,11 +37,15 @@ class SlaveTest : public tqacctest::ControllerTest {
     ControllerTest::TearDown();
   }
   void defineKeyword(const std::string& name, const std::string& firstStep, const std::string& help) {
-    ASSERT_TRUE(m_engine.setKeywordHandler(name, [](tqcore::CAbstractScript::Item&) -> tqcore::CExpected<bool> { return true; }).get());
+    ASSERT_TRUE(m_engine.setKeywordHandler(name, [](tqcore::CAbstractScript::Item& item) -> tqcore::CExpected<bool> {
+      item.uAction = tqcore::CAbstractScript::kGO_NEXT_ITEM;
+      return true;
+    }).get());
+    // A help text rebuilds the keyword's descriptor from its slots, so it comes first.
+    if (!help.empty()) { ASSERT_TRUE(m_engine.setKeywordHelp(name, help).get()); }
     tqcore::CKeywordDescriptor descriptor;
     descriptor.defineStep(firstStep, "first step");
     ASSERT_TRUE(m_engine.setKeywordDescriptor(name, descriptor).get());
-    if (!help.empty()) { ASSERT_TRUE(m_engine.setKeywordHelp(name, help).get()); }
   }
   // Sends a command as the master's core link would deliver it.
   static bool command(const char* property, const std::string& payload) {
@@ -99,7 +103,7 @@ class SlaveTest : public tqacctest::ControllerTest {
   tqacc::CCSScriptingEngine m_engine;
 };
 
-TEST_F(SlaveTest, DISABLED_CommandsAreServedOnePerMonitorOldestFirst) {
+TEST_F(SlaveTest, CommandsAreServedOnePerMonitorOldestFirst) {
   ASSERT_TRUE(command("algorithm_list", Texts(7, "", "")));
   ASSERT_TRUE(command("algorithm_requirements", Texts(8, "proc.full", "")));
   // Too short to hold a request id, or an instance id: dropped.
@@ -134,7 +138,7 @@ TEST_F(SlaveTest, DISABLED_CommandsAreServedOnePerMonitorOldestFirst) {
   EXPECT_EQ("proc.full", Text(validated, "algorithm"));
 }
 
-TEST_F(SlaveTest, DISABLED_CreateMakesInstancesFromTheSelectedShapes) {
+TEST_F(SlaveTest, CreateMakesInstancesFromTheSelectedShapes) {
   tqacc::CLayerModel layer;
   fillLayer(layer, 3, 11);
   ASSERT_TRUE(m_controller->setLayerModelFor("A", &layer).get());
@@ -190,10 +194,11 @@ TEST_F(SlaveTest, DISABLED_CreateMakesInstancesFromTheSelectedShapes) {
   EXPECT_EQ("KO", Text(noLayer, "status"));
 }
 
-TEST_F(SlaveTest, DISABLED_ExecuteRunsTheWholeListOrStopsAtAFailingStep) {
+TEST_F(SlaveTest, ExecuteRunsTheWholeListOrStopsAtAFailingStep) {
   std::vector<std::string> ran;
   ASSERT_TRUE(m_engine.setKeywordHandler("step", [&ran](tqcore::CAbstractScript::Item& item) -> tqcore::CExpected<bool> {
     ran.push_back(item.vArguments.empty() ? std::string() : item.vArguments[0]);
+    item.uAction = tqcore::CAbstractScript::kGO_NEXT_ITEM;
     TQ_TRACE_SCOPE("StepThatFails");
     if (!item.vArguments.empty() && "bad" == item.vArguments[0]) return TQ_ERROR("Broken step");
     return true;
