@@ -96,6 +96,18 @@ class SlaveTest : public tqacctest::ControllerTest {
     EXPECT_EQ(out.size() * sizeof(SAlgorithmInstanceDescriptor), data.countInBytes());
     return out;
   }
+  // The create answer at index holds one instance of the mode with this id and region count.
+  SAlgorithmInstanceDescriptor OneInstance(std::size_t index, const std::string& algorithm, const char* mode, uint64_t id,
+                                           uint64_t count) {
+    const auto answered = answer(index, "feedback.algorithm_create", CreateItem(algorithm));
+    EXPECT_EQ(mode, Text(answered.second, "mode"));
+    const std::vector<SAlgorithmInstanceDescriptor> made = Descriptors(answered.second);
+    EXPECT_EQ(1u, made.size());
+    if (made.empty()) return {};
+    EXPECT_EQ(id, made[0].u64ID);
+    EXPECT_EQ(count, made[0].u64Count);
+    return made[0];
+  }
   static std::string Text(const tqcore::CProperties& set, const std::string& key) {
     return tqcore::PGet<std::string>(set, key, std::string("<none>"));
   }
@@ -167,13 +179,8 @@ TEST_F(SlaveTest, CreateMakesInstancesFromTheSelectedShapes) {
   // At most 64 regions in one instance; the next id follows the last one given out.
   ASSERT_TRUE(command("algorithm_create", Texts(4, "proc.multi", "M")));
   m_controller->monitor();
-  auto [multiID, multi] = answer(1, "feedback.algorithm_create", CreateItem("proc.multi"));
-  EXPECT_EQ("MULTIROI", Text(multi, "mode"));
-  const auto multiDescriptors = Descriptors(multi);
-  ASSERT_EQ(1u, multiDescriptors.size());
-  EXPECT_EQ(4u, multiDescriptors[0].u64ID);
-  EXPECT_EQ(64u, multiDescriptors[0].u64Count);
-  std::vector<uint64_t> rois(multiDescriptors[0].au64ROIs, multiDescriptors[0].au64ROIs + 64);
+  const SAlgorithmInstanceDescriptor multi = OneInstance(1, "proc.multi", "MULTIROI", 4, 64);
+  std::vector<uint64_t> rois(multi.au64ROIs, multi.au64ROIs + 64);
   std::sort(rois.begin(), rois.end());
   EXPECT_EQ(100u, rois.front());
   EXPECT_EQ(std::set<uint64_t>(rois.begin(), rois.end()).size(), 64u);
@@ -183,12 +190,7 @@ TEST_F(SlaveTest, CreateMakesInstancesFromTheSelectedShapes) {
   ASSERT_TRUE(command("algorithm_create", Texts(6, "proc.single", "nolayer")));
   m_controller->monitor();
   m_controller->monitor();
-  auto [fullID, full] = answer(2, "feedback.algorithm_create", CreateItem("proc.full"));
-  EXPECT_EQ("FULL-IMAGE", Text(full, "mode"));
-  const auto fullDescriptors = Descriptors(full);
-  ASSERT_EQ(1u, fullDescriptors.size());
-  EXPECT_EQ(5u, fullDescriptors[0].u64ID);
-  EXPECT_EQ(0u, fullDescriptors[0].u64Count);
+  OneInstance(2, "proc.full", "FULL-IMAGE", 5, 0);
   auto [noLayerID, noLayer] = answer(3, "feedback.algorithm_create", CreateItem("proc.single"));
   EXPECT_EQ(6u, noLayerID);
   EXPECT_EQ("KO", Text(noLayer, "status"));
