@@ -1,7 +1,6 @@
 // The 13 x 13 window filter and the low-pass filter built on it.
 #include <vector>
 
-#include "acc_image2d_creator.h"
 #include "improc_image.h"
 #include "improc_image_support.h"
 
@@ -20,16 +19,8 @@ constexpr uint64_t kWINDOW = 2 * kHALF + 1;
 tqcore::CExpected<bool> ImageConvolve(const tqacc::CImage2D& in, tqacc::CImage2D& out, const std::vector<float>&) {
   TQ_TRACE_MODULE("improc_image");
   TQ_TRACE_SCOPE("ImageConvolve");
-  if (in.isNIL()) return TQ_ERROR("Input is NIL");
-  if (out.isNIL()) {
-    auto created = tqacc::CImage2DCreator::CreateInRAM(in.info(), ___ct, __LINE__);
-    if (created.isError()) return created.error();
-    out = created.get();
-  }
-  if (tqacc::REAL32 != in.info().type) return TQ_ERROR("Invalid input pixel type");
-  if (tqacc::REAL32 != out.info().type) return TQ_ERROR("Invalid output pixel type");
-  if (in.widthInPixel() != out.widthInPixel()) return TQ_ERROR("Input and output have different widths");
-  if (in.heightInPixel() != out.heightInPixel()) return TQ_ERROR("Input and output have different heights");
+  auto prepared = tqimproc::detail::PrepareReal32Pair(in, out, ___ct);
+  if (prepared.isError()) return prepared.error();
   if (in.isSubImage()) return TQ_ERROR("Cannot be applied on subimage");
   const uint64_t width = in.widthInPixel(), height = in.heightInPixel();
   tqcore::CConsole::GetInstance().pout("  %zux%zu Win=%zux%zu IWxIH=%zux%zu\n", width, height, kWINDOW, kWINDOW, width,

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "acc_image2d.h"
+#include "acc_image2d_creator.h"
 #include "acc_image2d_pixel_accessors.h"
 #include "acc_pixel_types.h"
 #include "core_abort.h"
@@ -27,6 +28,23 @@ inline const char* TypeName(const tqacc::CImage2D& image) { return tqacc::PixelT
 // Prints "E=<full text>\n" on the console's output and marks the error examined.
 inline void PrintLineError(tqcore::CError error) {
   tqcore::CConsole::GetInstance().pout("E=%s\n", error.message());
+}
+
+// The checks of the window operations from one REAL32 image into another of its size, in their
+// order; a NIL output is first created in memory like the input.
+inline tqcore::CExpected<bool> PrepareReal32Pair(const tqacc::CImage2D& in, tqacc::CImage2D& out,
+                                                 const tqcore::CCoreTrace& ___ct) {
+  if (in.isNIL()) return TQ_ERROR("Input is NIL");
+  if (out.isNIL()) {
+    auto created = tqacc::CImage2DCreator::CreateInRAM(in.info(), ___ct, __LINE__);
+    if (created.isError()) return created.error();
+    out = created.get();
+  }
+  if (tqacc::REAL32 != in.info().type) return TQ_ERROR("Invalid input pixel type");
+  if (tqacc::REAL32 != out.info().type) return TQ_ERROR("Invalid output pixel type");
+  if (in.widthInPixel() != out.widthInPixel()) return TQ_ERROR("Input and output have different widths");
+  if (in.heightInPixel() != out.heightInPixel()) return TQ_ERROR("Input and output have different heights");
+  return true;
 }
 
 // A new REAL32 image of the input's size whose pixel x of line y is fn(in[x]). The lines are

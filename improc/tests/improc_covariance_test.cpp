@@ -13,17 +13,9 @@ namespace {
 
 using namespace improctest;
 
-std::vector<float> Random(size_t n, uint32_t seed, float scale) {
-  std::mt19937 rng(seed);
-  std::normal_distribution<float> normal(0.0f, scale);
-  std::vector<float> out(n);
-  for (float& v : out) v = normal(rng);
-  return out;
-}
-
 TEST(ImageCovariance, MatchesFloat32NumpyAndIsSymmetric) {
   const uint32_t n = 16;
-  const std::vector<float> a = Random(n * n, 11, 100.0f);
+  const std::vector<float> a = RandomFloats(n * n, 11, std::normal_distribution<float>(0.0f, 100.0f));
   WriteRaw(tqtest::TempDir() + "/a.f32", a);
   IMPROC_SCIPY(
       "d=sys.argv[1]\n"

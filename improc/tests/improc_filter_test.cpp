@@ -12,17 +12,9 @@ namespace {
 
 using namespace improctest;
 
-std::vector<float> Uniform(size_t n, uint32_t seed, float lo, float hi) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> uniform(lo, hi);
-  std::vector<float> out(n);
-  for (float& v : out) v = uniform(rng);
-  return out;
-}
-
 TEST(ImageLowPassFilter, IsTheThirteenWideMeanWithZerosOutside) {
   const uint32_t w = 50, h = 40;
-  const std::vector<float> a = Uniform(w * h, 3, 0.5f, 100.0f);
+  const std::vector<float> a = RandomFloats(w * h, 3, std::uniform_real_distribution<float>(0.5f, 100.0f));
   WriteRaw(tqtest::TempDir() + "/a.f32", a);
   IMPROC_SCIPY(
       "d=sys.argv[1]\n"
@@ -52,7 +44,7 @@ class ImageNormalization : public CCountingHistogram {};
 
 TEST_F(ImageNormalization, MatchesNumpyWithTheHistogramStatistics) {
   const uint32_t w = 23, h = 17;
-  const std::vector<float> a = Uniform(w * h, 9, -40.0f, 250.0f);
+  const std::vector<float> a = RandomFloats(w * h, 9, std::uniform_real_distribution<float>(-40.0f, 250.0f));
   WriteRaw(tqtest::TempDir() + "/a.f32", a);
   CConsoleCapture console;
   const tqacc::CImage2D in = Real32(w, h, a);

@@ -21,35 +21,9 @@ class CCountingHistogram : public tqacctest::CHistogramFake {
   void SetUp() override {
     tqacctest::CHistogramFake::SetUp();
     if (HasFatalFailure()) return;
-    tqacc::CImage2DAnalyzerBuilder builder;
-    builder.setName("HISTOGRAM");
-    for (tqacc::PixelType type : {tqacc::GRAY8, tqacc::GRAY16, tqacc::REAL32, tqacc::RGB24, tqacc::BGR24, tqacc::RGBA,
-                                  tqacc::ABGR, tqacc::RGBF32})
-      builder.set(type, [this](tqacc::CImage2DAnalyzer::DataPackage& p) -> tqcore::CExpected<bool> {
-        (void)tqcore::PSet<std::string>(p.properties, "OutputID", answer.outputID);
-        (void)tqcore::PSet<int>(p.properties, "MinMaxAvg", 1);
-        const char* scalars[] = {"Min", "Max", "Avg", "StdDev"};
-        const char* vectors[] = {"vRGBMin", "vRGBMax", "vRGBAvg", "vRGBStdDev"};
-        for (int i = 0; i < 4; ++i) {
-          (void)tqcore::PSet<float>(p.properties, scalars[i], answer.scalar[i]);
-          (void)tqcore::PSet<tqmath::Vec<float, 3>>(p.properties, vectors[i], answer.vectors[i]);
-        }
-        return true;
-      });
-    builder.onStartUp([this](tqacc::CImage2DModel& model, const tqacc::CImage2DAnalyzer::ResultEmitter& emit,
-                             const tqcore::CProperties& parameters, uint64_t value,
-                             const tqacc::CImage2DAnalyzer::TileSelector& tsh,
-                             const tqacc::CImage2DAnalyzer::SubImageSelector& ssh) -> tqcore::CExpected<uint64_t> {
-      Count(model.managedImage());
-      auto done = [emit](tqacc::CImage2DModel& m, const std::vector<tqcore::CProperties>& sets,
-                         const std::vector<tqcore::CBuffer>& buffers, const std::vector<tqacc::CImage2D>& images) {
-        emit(m, sets, buffers, images);
-        m.analysisExecutorStopChain();
-        m.analysisExecutorStatusClear();
-      };
-      return model.requestAnalysis(registry().itemByName("HISTOGRAM"), done, parameters, value, tsh, ssh);
-    });
-    ASSERT_NE(nullptr, tqacctest::ValueOf(builder.build()));
+    types = {tqacc::GRAY8, tqacc::GRAY16, tqacc::REAL32, tqacc::RGB24, tqacc::BGR24, tqacc::RGBA, tqacc::ABGR, tqacc::RGBF32};
+    beforeAnalysis = [this](const tqacc::CImage2D& image) { Count(image); };
+    Register();
   }
 
   // The values of channel c of every pixel, as floats.
@@ -86,6 +60,7 @@ class CCountingHistogram : public tqacctest::CHistogramFake {
     std::snprintf(id, sizeof(id), "%08x", ++m_calls);
     const bool colour = channels.size() == 3;
     answer = SAnswer();
+    answer.withStats = true;
     answer.outputID = std::string(colour ? "R|" : "C|") + id;
     static const char* const names[] = {"R", "G", "B"};
     for (size_t c = 0; c < channels.size(); ++c) {
