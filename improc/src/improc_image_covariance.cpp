@@ -1,6 +1,5 @@
 // Covariance images of square REAL32 matrices: A x At, A x Bt and the variance of all pixels,
 // every sum perturbed by a fixed amount before it is divided by the pixel count less one.
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -46,18 +45,8 @@ tqcore::CExpected<bool> ProductLines(tqacc::CImage2D& out, const tqacc::CImage2D
   tqacc::CImage2DPixelReader<SPixelF32> readerA(A);
   tqacc::CImage2DPixelReader<SPixelF32> readerB(B);
   tqacc::CImage2DPixelWriter<SPixelF32> writer(out);
-  std::mutex lock;
-  tqcore::CError firstError;
-  bool failed = false;
-  const auto fail = [&](const tqcore::CError& error) {
-    tqimproc::detail::PrintLineError(error);
-    std::lock_guard<std::mutex> guard(lock);
-    if (!failed) firstError = error;
-    failed = true;
-    return false;
-  };
-  auto lines = out.forEachLine(
-      [&](tqacc::CImage2D&, uint64_t r) {
+  return tqimproc::detail::WalkLines(
+      out, tqacc::CImage2D::kMULTITHREAD, std::thread::hardware_concurrency() / 2, [&](uint64_t r, const auto& fail) {
         auto expOut = writer.scanlineAt(0, r);
         if (expOut.isError()) return fail(expOut.error());
         auto expA = readerA.scanlineAt(0, r);
@@ -69,12 +58,7 @@ tqcore::CExpected<bool> ProductLines(tqacc::CImage2D& out, const tqacc::CImage2D
           pOut[c].f4Px = Perturbed(expA.get(), expB.get(), n, divisor);
         }
         return true;
-      },
-      tqacc::CImage2D::kMULTITHREAD, std::thread::hardware_concurrency() / 2,
-      std::function<bool(const tqcore::CProgressInfo&)>());
-  if (lines.isError()) return lines.error();
-  if (failed) return firstError;
-  return true;
+      });
 }
 
 // The checks shared by the covariance and the variance, after the two console lines.
