@@ -35,8 +35,8 @@ float DivisorOf(const tqacc::CImage2D& A) {
 }
 
 // Result line r = P(A line r, B line c) for c from first(r) on, the lines computed in parallel
-// on at most half the hardware threads. A line that cannot be had is printed and ends its
-// worker; the first such error is the result.
+// on at most half the hardware threads. A line of the result or of A that cannot be had is
+// printed and ends its worker; the first such error is the result.
 template <typename First>
 tqcore::CExpected<bool> ProductLines(tqacc::CImage2D& out, const tqacc::CImage2D& A, const tqacc::CImage2D& B,
                                      First first) {
@@ -45,6 +45,13 @@ tqcore::CExpected<bool> ProductLines(tqacc::CImage2D& out, const tqacc::CImage2D
   tqacc::CImage2DPixelReader<SPixelF32> readerA(A);
   tqacc::CImage2DPixelReader<SPixelF32> readerB(B);
   tqacc::CImage2DPixelWriter<SPixelF32> writer(out);
+  // Every worker reads every line of B: their addresses are requested once, up front.
+  std::vector<const SPixelF32*> rowsB(n);
+  for (uint64_t c = 0; c < n; ++c) {
+    auto expB = readerB.scanlineAt(0, c);
+    if (expB.isError()) return expB.error();
+    rowsB[c] = expB.get();
+  }
   return tqimproc::detail::WalkLines(
       out, tqacc::CImage2D::kMULTITHREAD, std::thread::hardware_concurrency() / 2, [&](uint64_t r, const auto& fail) {
         auto expOut = writer.scanlineAt(0, r);
@@ -52,11 +59,7 @@ tqcore::CExpected<bool> ProductLines(tqacc::CImage2D& out, const tqacc::CImage2D
         auto expA = readerA.scanlineAt(0, r);
         if (expA.isError()) return fail(expA.error());
         SPixelF32* pOut = expOut.get();
-        for (uint64_t c = first(r); c < n; ++c) {
-          auto expB = readerB.scanlineAt(0, c);
-          if (expB.isError()) return fail(expB.error());
-          pOut[c].f4Px = Perturbed(expA.get(), expB.get(), n, divisor);
-        }
+        for (uint64_t c = first(r); c < n; ++c) pOut[c].f4Px = Perturbed(expA.get(), rowsB[c], n, divisor);
         return true;
       });
 }
