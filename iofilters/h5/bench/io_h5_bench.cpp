@@ -56,7 +56,7 @@ struct SSetup {
     loader->scanSystemDefaultPaths({}, {});
   }
   ~SSetup() {
-    (void)loader->unloadAllEngines();
+    (void)loader->unloadAllEngines().isError();
     loader.reset();
     std::error_code ec;
     fs::remove_all(folder, ec);

@@ -1,5 +1,7 @@
 // The plug-in as the engine loader loads it: its three factories, the file types it declares,
 // the paths it accepts, and nothing of it left after the teardown.
+#include <dlfcn.h>
+
 #include <string>
 #include <vector>
 
@@ -102,6 +104,36 @@ TEST_F(H5PluginFrame, TeardownLeavesNothingRegistered) {
   m_loader->scanSystemDefaultPaths({}, {});
   EXPECT_EQ(std::vector<std::string>{"HDF5"}, FactoryNames<tqacc::CCSHDWriterFactoryRegistry>());
   EXPECT_EQ(8u, FileFormats().size());
+}
+
+// Entry points called without the registries: each logs its critical line and does nothing;
+// a teardown once the registries exist removes nothing and withdraws the (absent) file types.
+TEST(H5PluginEntries, MissingRegistriesAreLoggedAndLeftAlone) {
+  ASSERT_FALSE(tqcore::CCoreServiceManager::GetInstance().exists(tqacc::CCSHDInspectorFactoryRegistry::Type()));
+  const std::string copy = tqtest::TempDir() + "/tq_orvantis_io_h5_alone.so";
+  fs::copy_file(TQ_IO_H5_PLUGIN, copy);
+  void* handle = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(nullptr, handle) << ::dlerror();
+  auto init = reinterpret_cast<void (*)()>(::dlsym(handle, "tq_acc_plugin_init"));
+  auto teardown = reinterpret_cast<void (*)()>(::dlsym(handle, "tq_acc_plugin_teardown"));
+  ASSERT_NE(nullptr, init);
+  ASSERT_NE(nullptr, teardown);
+  {
+    CH5LogCapture log(tqcore::CCSLogger::kLEVEL_CRITICAL);
+    init();
+    teardown();
+    const std::string lines = log.stop();
+    EXPECT_NE(std::string::npos, lines.find("Could not load: missing registries !")) << lines;
+    EXPECT_NE(std::string::npos, lines.find("Could not teardown: missing registries !")) << lines;
+  }
+  {
+    tqacc::CCSEngineLoader loader;
+    EXPECT_TRUE(FactoryNames<tqacc::CCSHDInspectorFactoryRegistry>().empty());
+    teardown();
+    EXPECT_TRUE(FactoryNames<tqacc::CCSHDInspectorFactoryRegistry>().empty());
+    EXPECT_TRUE(FileFormats().empty());
+  }
+  ::dlclose(handle);
 }
 
 }  // namespace

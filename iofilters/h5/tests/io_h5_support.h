@@ -78,7 +78,7 @@ class H5Plugin : public ::testing::Test {
     m_loader->scanSystemDefaultPaths({}, {});
   }
   void TearDown() override {
-    if (m_loader) (void)m_loader->unloadAllEngines();
+    if (m_loader) (void)ErrorOf(m_loader->unloadAllEngines());
     m_loader.reset();
     tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSConfiguration>().set<std::string>(
         "system.plugins", m_previousRoot);

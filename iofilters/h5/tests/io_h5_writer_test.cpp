@@ -10,6 +10,7 @@
 #include "acc_service_registry_buffer.h"
 #include "core_buffer_heap.h"
 #include "core_property_io.h"
+#include "core_service_globals.h"
 #include "io_h5_support.h"
 
 namespace {
@@ -258,6 +259,99 @@ g.create_group('h')
   EXPECT_EQ("old 5\nnew 7\nren 8\nroot []\n",
             python("print('old', f['g'].attrs['old'])\nprint('new', f['g/h'].attrs['new'])\n"
                    "print('ren', f['g'].attrs['ren'])\nprint('root', list(f.attrs))\n"));
+}
+
+TEST_F(H5Writing, ImageShapesSubImagesAndUnmanagedTypes) {
+  if (!HaveH5py()) GTEST_SKIP() << "python3 with h5py missing";
+  tqacc::CImage2D rgb = InRAMImage(4, 2, tqacc::RGB24, 0);
+  tqacc::CImage2D cpx = InRAMImage(3, 5, tqacc::CPXF32, 0);
+  tqacc::CImage2D big = InRAMImage(30, 20, tqacc::GRAY8, 0);
+  {
+    tqacc::CImage2DWriter px(big);
+    for (uint64_t y = 0; y < 20; ++y)
+      for (uint64_t x = 0; x < 30; ++x) px.unsafeScanlineAt(x, y)[0] = uint8_t(y * 30 + x);
+  }
+  auto sub = big.subImage(5, 7, 10, 10);
+  ASSERT_FALSE(sub.isError());
+  tqacc::CImage2D hsi = InRAMImage(2, 2, tqacc::HSI, 0);
+  const std::string work = tqtest::TempDir() + "/work";
+  fs::create_directories(work);
+  auto& globals = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSGlobals>();
+  const std::string previous = globals.get<std::string>("working_dir", "");
+  globals.set<std::string>("working_dir", work);
+  tqacc::CHDWriterRef w = writer(false);
+  {
+    // An opened file needs one: make it first.
+    tqacc::CHDWriterRef create = writer();
+    ASSERT_TRUE(create.write(m_file.c_str()).get());
+  }
+  CH5LogCapture log(tqcore::CCSLogger::kLEVEL_ERROR);
+  const std::pair<const char*, tqacc::CImage2D> images[] = {
+      {"rgb", rgb}, {"cpx", cpx}, {"sub", sub.get()}, {"hsi", hsi}};
+  for (const auto& [path, image] : images) {
+    SHierarchyDataNode& node = w.nextNode(CHDWriter::kDATASET_IMAGE2D, image);
+    Describe(node, SHierarchyDataNode::DATASET, path, "");
+    w.pushNode(node);
+  }
+  EXPECT_EQ("Error on write nodes h5, show log for more informations", ErrorOf(w.write(m_file.c_str())));
+  globals.set<std::string>("working_dir", previous);
+  EXPECT_TRUE(Logged(log.stop(), "hsi", "PixelType for image is unmanaged for h5 write"));
+  bool copied = false;
+  for (const auto& entry : fs::directory_iterator(work))
+    copied = copied || entry.path().filename().string().rfind("io_writer_h5_subimg_tmp", 0) == 0;
+  EXPECT_TRUE(copied);
+  EXPECT_EQ(
+      "rgb uint8 (2, 4, 3)\n"
+      "cpx float32 (5, 3, 2)\n"
+      "sub uint8 (10, 10) True\n"
+      "hsi False\n",
+      python(R"(
+for k in ['rgb', 'cpx']: print(k, f[k].dtype, f[k].shape)
+s = f['sub'][()]; y, x = np.mgrid[7:17, 5:15]
+print('sub', s.dtype, s.shape, bool((s == (y * 30 + x) % 256).all()))
+print('hsi', 'hsi' in f)
+)"));
+}
+
+TEST_F(H5Writing, LimitsAndFallbacks) {
+  tqacc::CHDWriterRef w = writer();
+  CH5LogCapture log(tqcore::CCSLogger::kLEVEL_ERROR);
+  tqacctest::CConsoleCapture console;
+  push(w, SHierarchyDataNode::ATTRIBUTE, "long", "string", std::string(70000, 'x'));
+  SHierarchyDataNode& missing = w.nextNode(CHDWriter::kDATASET_IMAGE2D, std::string(tqtest::TempDir() + "/none.tgx"));
+  Describe(missing, SHierarchyDataNode::DATASET, "missing", "");
+  w.pushNode(missing);
+  // The first node pushed under a path is the one written.
+  push(w, SHierarchyDataNode::DATASET, "twice", "uint8", "\x01", {1});
+  push(w, SHierarchyDataNode::DATASET, "twice", "uint8", "\x02\x03", {2});
+  EXPECT_EQ("Error on write nodes h5, show log for more informations", ErrorOf(w.write(m_file.c_str())));
+  const std::string errors = log.stop();
+  EXPECT_TRUE(Logged(errors, "long", "Wrong buffer size")) << errors;
+  EXPECT_TRUE(Logged(errors, "missing", "For node there isn't image2D information or buffer id")) << errors;
+  EXPECT_FALSE(Logged(errors, "twice", "Wrong buffer size")) << errors;
+  EXPECT_NE(std::string::npos,
+            console.errText.find("[IO H5 WRITER] Node Name=long (long) exceed h5 limit size 65536 change it from 70000 to 65472\n"))
+      << console.errText;
+}
+
+// h5dump, an independent reader, sees the stored byte order and shape of both orders.
+TEST_F(H5Writing, H5dumpSeesTheStoredByteOrder) {
+  if (!fs::exists("/usr/bin/h5dump")) GTEST_SKIP() << "h5dump missing";
+  tqacc::CImage2D gray = InRAMImage(5, 3, tqacc::GRAY16, 0);
+  for (bool little : {true, false}) {
+    tqacc::CHDWriterRef w = writer();
+    w.setLittleEndianByteOrder(little);
+    SHierarchyDataNode& node = w.nextNode(CHDWriter::kDATASET_IMAGE2D, gray);
+    Describe(node, SHierarchyDataNode::DATASET, "gray", "");
+    w.pushNode(node);
+    push(w, SHierarchyDataNode::DATASET, "f", "float64", Bytes<double>({1, 2}), {2});
+    ASSERT_TRUE(w.write(m_file.c_str()).get());
+    const auto r = tqtest::RunProcess({"/usr/bin/h5dump", "-H", m_file});
+    ASSERT_EQ(0, r.exitCode) << r.err;
+    EXPECT_NE(std::string::npos, r.out.find(little ? "H5T_STD_U16LE" : "H5T_STD_U16BE")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find(little ? "H5T_IEEE_F64LE" : "H5T_IEEE_F64BE")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("DATASPACE  SIMPLE { ( 3, 5 ) / ( 3, 5 ) }")) << r.out;
+  }
 }
 
 }  // namespace
