@@ -104,10 +104,12 @@ void Read(const char* dataset, hid_t type, const hsize_t* start, const hsize_t* 
 }
 
 void BM_BandConverter(benchmark::State& state) {
+  Setup();  // files and plug-in made outside the timed loop
   for (auto _ : state) benchmark::DoNotOptimize(Convert("band").widthInPixel());
   state.SetBytesProcessed(int64_t(state.iterations()) * kBand * kBand * 4);
 }
 void BM_BandH5Dread(benchmark::State& state) {
+  Setup();  // files and plug-in made outside the timed loop
   std::vector<float> out(kBand * kBand);
   for (auto _ : state) {
     Read("band", H5T_NATIVE_FLOAT, nullptr, nullptr, out.data());
@@ -115,11 +117,33 @@ void BM_BandH5Dread(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * kBand * kBand * 4);
 }
+// The anchors again, into memory allocated afresh per read as the converter's new image is.
+void BM_BandH5DreadFresh(benchmark::State& state) {
+  Setup();
+  for (auto _ : state) {
+    std::unique_ptr<float[]> out(new float[kBand * kBand]);
+    Read("band", H5T_NATIVE_FLOAT, nullptr, nullptr, out.get());
+    benchmark::DoNotOptimize(out.get());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kBand * kBand * 4);
+}
+void BM_CubeH5DreadFresh(benchmark::State& state) {
+  Setup();
+  for (auto _ : state) {
+    std::unique_ptr<uint16_t[]> out(new uint16_t[kCube[0] * kCube[1] * kCube[2]]);
+    Read("cube", H5T_NATIVE_UINT16, nullptr, nullptr, out.get());
+    benchmark::DoNotOptimize(out.get());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * kCube[0] * kCube[1] * kCube[2] * 2);
+}
+
 void BM_CubeConverter(benchmark::State& state) {
+  Setup();  // files and plug-in made outside the timed loop
   for (auto _ : state) benchmark::DoNotOptimize(Convert("cube").widthInPixel());
   state.SetBytesProcessed(int64_t(state.iterations()) * kCube[0] * kCube[1] * kCube[2] * 2);
 }
 void BM_CubeH5Dread(benchmark::State& state) {
+  Setup();  // files and plug-in made outside the timed loop
   std::vector<uint16_t> out(kCube[0] * kCube[1] * kCube[2]);
   for (auto _ : state) {
     Read("cube", H5T_NATIVE_UINT16, nullptr, nullptr, out.data());
@@ -130,6 +154,7 @@ void BM_CubeH5Dread(benchmark::State& state) {
 
 // One pixel's 200 values: the converter reads the cube, then the pixel is taken from the image.
 void BM_ProfileConverter(benchmark::State& state) {
+  Setup();  // files and plug-in made outside the timed loop
   std::vector<uint16_t> profile(kCube[2]);
   for (auto _ : state) {
     tqacc::CImage2D image = Convert("cube");
@@ -140,6 +165,7 @@ void BM_ProfileConverter(benchmark::State& state) {
   }
 }
 void BM_ProfileH5Dread(benchmark::State& state) {
+  Setup();  // files and plug-in made outside the timed loop
   std::vector<uint16_t> profile(kCube[2]);
   const hsize_t start[3] = {200, 100, 0}, count[3] = {1, 1, kCube[2]};
   for (auto _ : state) {
@@ -149,6 +175,7 @@ void BM_ProfileH5Dread(benchmark::State& state) {
 }
 // Band 57 of the cube: the converter reads the cube, then the band's samples are gathered.
 void BM_CubeBandConverter(benchmark::State& state) {
+  Setup();  // files and plug-in made outside the timed loop
   std::vector<uint16_t> band(kCube[0] * kCube[1]);
   for (auto _ : state) {
     tqacc::CImage2D image = Convert("cube");
@@ -163,6 +190,7 @@ void BM_CubeBandConverter(benchmark::State& state) {
   }
 }
 void BM_CubeBandH5Dread(benchmark::State& state) {
+  Setup();  // files and plug-in made outside the timed loop
   std::vector<uint16_t> band(kCube[0] * kCube[1]);
   const hsize_t start[3] = {0, 0, 57}, count[3] = {kCube[0], kCube[1], 1};
   for (auto _ : state) {
@@ -173,8 +201,10 @@ void BM_CubeBandH5Dread(benchmark::State& state) {
 
 BENCHMARK(BM_BandConverter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BandH5Dread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BandH5DreadFresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CubeConverter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CubeH5Dread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CubeH5DreadFresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileConverter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProfileH5Dread)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CubeBandConverter)->Unit(benchmark::kMillisecond);
