@@ -111,7 +111,7 @@ TEST_F(H5PluginFrame, TeardownLeavesNothingRegistered) {
 TEST(H5PluginEntries, MissingRegistriesAreLoggedAndLeftAlone) {
   ASSERT_FALSE(tqcore::CCoreServiceManager::GetInstance().exists(tqacc::CCSHDInspectorFactoryRegistry::Type()));
   const std::string copy = tqtest::TempDir() + "/tq_orvantis_io_h5_alone.so";
-  fs::copy_file(TQ_IO_H5_PLUGIN, copy);
+  fs::copy_file(PluginFile(), copy);
   void* handle = ::dlopen(copy.c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(nullptr, handle) << ::dlerror();
   auto init = reinterpret_cast<void (*)()>(::dlsym(handle, "tq_acc_plugin_init"));

@@ -64,13 +64,20 @@ class CH5LogCapture {
   bool m_stopped = false;
 };
 
+// The plug-in built with the tests; TQ_IO_H5_PLUGIN names another build of it (a sanitizer
+// build run under this binary).
+inline std::string PluginFile() {
+  const char* env = std::getenv("TQ_IO_H5_PLUGIN");
+  return nullptr != env ? std::string(env) : std::string(TQ_IO_H5_PLUGIN);
+}
+
 // Each test loads the plug-in from a tree of its own through the engine loader.
 class H5Plugin : public ::testing::Test {
  protected:
   void SetUp() override {
     m_root = tqtest::TempDir() + "/plugins";
     fs::create_directories(m_root + "/iofilters");
-    fs::copy_file(TQ_IO_H5_PLUGIN, m_root + "/iofilters/tq_orvantis_io_h5.so");
+    fs::copy_file(PluginFile(), m_root + "/iofilters/tq_orvantis_io_h5.so");
     auto& configuration = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSConfiguration>();
     m_previousRoot = configuration.get<std::string>("system.plugins", ".");
     configuration.set<std::string>("system.plugins", m_root);
