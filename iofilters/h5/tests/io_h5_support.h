@@ -42,7 +42,8 @@ class CH5LogCapture {
   explicit CH5LogCapture(uint8_t minLevel = tqcore::CCSLogger::kLEVEL_WARN)
       : m_logger(tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSLogger>()) {
     m_logger.setDisabled(false);
-    m_logger.open((tqtest::TempDir() + "/h5-capture.log").c_str(), 64, 4000);
+    // A queue deep enough that a starved writer thread drops no line on a loaded machine.
+    m_logger.open((tqtest::TempDir() + "/h5-capture.log").c_str(), 4096, 1024);
     m_logger.setFormatter([this, minLevel](FILE*, const tqcore::CLogItem& item, const char* text) {
       if ((item.size & 0xFFu) >= minLevel) m_text += std::string(text) + "\n";
     });
