@@ -1,0 +1,15 @@
+#!/usr/bin/python3
+"""numpy timings to set beside tq_orvantis_en_blas_bench: a 256 x 256 double product and
+inverse. Run with Debian's /usr/bin/python3."""
+import timeit
+
+import numpy as np
+
+rng = np.random.default_rng(1)
+a = rng.uniform(-1, 1, (256, 256))
+b = rng.uniform(-1, 1, (256, 256))
+w = a + 4.0 * np.eye(256)
+
+for name, fn in (("dot 256x256", lambda: np.dot(a, b)), ("inv 256x256", lambda: np.linalg.inv(w))):
+    runs = timeit.repeat(fn, number=5, repeat=5)
+    print(f"{name}: {min(runs) / 5 * 1e3:.3f} ms")
