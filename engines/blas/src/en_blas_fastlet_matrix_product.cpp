@@ -1,6 +1,7 @@
-// BLAS::MATRIX_PRODUCT: C = A·B over images, the arithmetic chosen by A's pixel type; every
-// element is read and written through the checked per-pixel access.
+// BLAS::MATRIX_PRODUCT: C = A·B over images, the arithmetic chosen by A's pixel type, each
+// element summed term by term in increasing k.
 #include <string>
+#include <vector>
 
 #include "en_blas_fastlet.h"
 
@@ -40,17 +41,36 @@ class MatrixProduct {
     tqacc::CImage2DPixelReader<PA> readerA(a), readerB(b);
     tqacc::CImage2DPixelWriter<PC> writerC(c);
     const uint64_t inner = a.widthInPixel();
+    // Rows of A and B are asked for through the checked access once and then read along; an
+    // element outside A or B (C taller than A, or wider than B) is asked for on its own, so it
+    // fails exactly where the per-element access would.
+    std::vector<const PA*> rowsB(inner);
+    for (uint64_t k = 0; k < inner; ++k) {
+      auto expB = readerB.scanlineAt(0, k);
+      if (expB.isError()) return expB.error();
+      rowsB[k] = expB.get();
+    }
     for (uint64_t i = 0; i < c.heightInPixel(); ++i) {
+      const PA* rowA = nullptr;
       for (uint64_t j = 0; j < c.widthInPixel(); ++j) {
         auto expC = writerC.scanlineAt(j, i);
         if (expC.isError()) return expC.error();
         Acc sum = Acc(0);
-        for (uint64_t k = 0; k < inner; ++k) {
-          auto expA = readerA.scanlineAt(k, i);
-          if (expA.isError()) return expA.error();
-          auto expB = readerB.scanlineAt(j, k);
-          if (expB.isError()) return expB.error();
-          sum += Widen<Acc>(*expA.get()) * Widen<Acc>(*expB.get());
+        if (i < a.heightInPixel() && j < b.widthInPixel()) {
+          if (rowA == nullptr) {
+            auto expA = readerA.scanlineAt(0, i);
+            if (expA.isError()) return expA.error();
+            rowA = expA.get();
+          }
+          for (uint64_t k = 0; k < inner; ++k) sum += Widen<Acc>(rowA[k]) * Widen<Acc>(rowsB[k][j]);
+        } else {
+          for (uint64_t k = 0; k < inner; ++k) {
+            auto expA = readerA.scanlineAt(k, i);
+            if (expA.isError()) return expA.error();
+            auto expB = readerB.scanlineAt(j, k);
+            if (expB.isError()) return expB.error();
+            sum += Widen<Acc>(*expA.get()) * Widen<Acc>(*expB.get());
+          }
         }
         *expC.get() = Narrow<PC>(sum);
       }

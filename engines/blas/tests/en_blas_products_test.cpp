@@ -103,6 +103,13 @@ TEST_F(EnBlas, MatrixProductChecksInOrder) {
   (void)exp.error();
   EXPECT_EQ((std::vector<double>{3, 3}), Read(tall)[0]);
   EXPECT_EQ((std::vector<double>{3, 3}), Read(tall)[1]);
+  EXPECT_EQ((std::vector<double>{0, 0}), Read(tall)[2]);
+  // A C wider than B gets B's columns of each row, then the read past B's last column fails.
+  M64 wide = M64::Empty(2, 3, 0.0);
+  auto expWide = product(a23.image(), b32.image(), wide.image());
+  EXPECT_TRUE(expWide.isError());
+  (void)expWide.error();
+  EXPECT_EQ((Elements<M64>{{3, 3, 0}, {0, 0, 0}}), Read(wide));
 }
 
 TEST_F(EnBlas, RowWiseProductOfEveryPixelType) {
