@@ -43,6 +43,12 @@ using AM = tqblas::CAbstractMatrix;
 
 // (key, matrix factorised in place, index vector of successive interchanges, parity)
 using FnLU = std::function<Result(const std::string&, AM&, AM&, int&)>;
+// (key, A overwritten by its left singular vectors, U, w, V): A = U·diag(w)·Vᵀ with w
+// non-increasing. U may be smaller than A (it receives A's leading block); w needs a row of at
+// least n = columns(A) elements, V n x n.
+using FnSVD = std::function<Result(const std::string&, AM&, AM&, AM&, AM&)>;
+// (key, A, result): the condition number (BLAS::COND) or the 2-norm (BLAS::NORM2) of A.
+using FnCond = std::function<Result(const std::string&, AM&, double&)>;
 // (key, input matrix consumed into its LU factors, inverse)
 using FnInv = std::function<Result(const std::string&, AM&, AM&)>;
 // (A, B, C): C = A·B (BLAS::MATRIX_PRODUCT) or C = A·Bᵀ (BLAS::MATRIX_PRODUCT_ROWS).

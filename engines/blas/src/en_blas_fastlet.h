@@ -34,6 +34,12 @@ void fastlet_matrix_product_rows();
 void remove_fastlet_matrix_product_rows();
 void fastlet_matrix_vector_product();
 void remove_fastlet_matrix_vector_product();
+void fastlet_cond();
+void remove_fastlet_cond();
+void fastlet_norm_p2();
+void remove_fastlet_norm_p2();
+void fastlet_svd();
+void remove_fastlet_svd();
 void fastlet_transpose();
 void remove_fastlet_transpose();
 void fastlet_interp_1d();
@@ -113,11 +119,29 @@ Result solveMat(Matrix<T>& b, Matrix<T>& x, IndexVector& indx, Matrix<T>& lu);
 template <typename T>
 Result solveVec(Matrix<T>& b, Matrix<T>& x, IndexVector& indx, Matrix<T>& lu);
 
+// Golub–Reinsch decomposition in place: a (m rows) becomes U, w's row 0 the n unsorted singular
+// values, v the n x n right singular vectors.
+template <typename T>
+Result decompose(uint64_t m, Matrix<T>& a, Matrix<T>& v, Matrix<T>& w, T eps);
+// Sorts w[0 .. n-1] non-increasing with the columns of u and v and gives each pair its sign.
+template <typename T>
+Result reorder(uint64_t m, uint64_t n, Matrix<T>& u, Matrix<T>& v, Matrix<T>& w);
+// The operation's driver: decompose, reorder, A's leading block into u.
+template <typename T>
+Result svd(Matrix<T>& a, Matrix<T>& u, Matrix<T>& w, Matrix<T>& v);
+// The condition number and the largest singular value of a, through BLAS::SVD with the key.
+template <typename T>
+Result condition_normp2(Matrix<T>& a, double& cond, double& norm, const std::string& key);
+
 #define TQ_EN_BLAS_EXTERN(T)                                                                   \
   extern template Result luDecomposition<T>(Matrix<T>&, IndexVector&, int&);                   \
   extern template Result inv<T>(Matrix<T>&, Matrix<T>&, const std::string&);                   \
   extern template Result solveMat<T>(Matrix<T>&, Matrix<T>&, IndexVector&, Matrix<T>&); \
-  extern template Result solveVec<T>(Matrix<T>&, Matrix<T>&, IndexVector&, Matrix<T>&);
+  extern template Result solveVec<T>(Matrix<T>&, Matrix<T>&, IndexVector&, Matrix<T>&);       \
+  extern template Result decompose<T>(uint64_t, Matrix<T>&, Matrix<T>&, Matrix<T>&, T);        \
+  extern template Result reorder<T>(uint64_t, uint64_t, Matrix<T>&, Matrix<T>&, Matrix<T>&);   \
+  extern template Result svd<T>(Matrix<T>&, Matrix<T>&, Matrix<T>&, Matrix<T>&);               \
+  extern template Result condition_normp2<T>(Matrix<T>&, double&, double&, const std::string&);
 TQ_EN_BLAS_EXTERN(double)
 TQ_EN_BLAS_EXTERN(float)
 TQ_EN_BLAS_EXTERN(int)
@@ -126,6 +150,9 @@ TQ_EN_BLAS_EXTERN(int)
 // Dispatchers of the keyed operations.
 Result luDecSet(const std::string& key, AM& a, AM& indx, int& d);
 Result invSet(const std::string& key, AM& a, AM& y);
+Result svdSet(const std::string& key, AM& a, AM& u, AM& w, AM& v);
+Result condSet(const std::string& key, AM& a, double& cond);
+Result norm2Set(const std::string& key, AM& a, double& norm);
 
 Result matrixProduct(const tqacc::CImage2D& a, const tqacc::CImage2D& b, tqacc::CImage2D& c);
 Result matrixProductRows(const tqacc::CImage2D& a, const tqacc::CImage2D& b, tqacc::CImage2D& c);

@@ -7,22 +7,28 @@ TQ_TRACE_MODULE("en_blas_plugin");
 // as they come.
 extern "C" __attribute__((visibility("default"))) void tq_acc_plugin_init() {
   TQ_TRACE_SCOPE("tq_acc_plugin_init");
+  tq_en_blas::fastlet_cond();
   tq_en_blas::fastlet_inverse();
   tq_en_blas::fastlet_lu_decomposition();
   tq_en_blas::fastlet_matrix_product();
   tq_en_blas::fastlet_matrix_product_rows();
   tq_en_blas::fastlet_matrix_vector_product();
+  tq_en_blas::fastlet_norm_p2();
+  tq_en_blas::fastlet_svd();
   tq_en_blas::fastlet_transpose();
   tq_en_blas::fastlet_interp_1d();
 }
 
 extern "C" __attribute__((visibility("default"))) void tq_acc_plugin_teardown() {
   TQ_TRACE_SCOPE("tq_acc_plugin_teardown");
+  tq_en_blas::remove_fastlet_cond();
   tq_en_blas::remove_fastlet_inverse();
   tq_en_blas::remove_fastlet_lu_decomposition();
   tq_en_blas::remove_fastlet_matrix_product();
   tq_en_blas::remove_fastlet_matrix_product_rows();
   tq_en_blas::remove_fastlet_matrix_vector_product();
+  tq_en_blas::remove_fastlet_norm_p2();
+  tq_en_blas::remove_fastlet_svd();
   tq_en_blas::remove_fastlet_transpose();
   tq_en_blas::remove_fastlet_interp_1d();
 }

@@ -14,11 +14,14 @@ using MIdx = tqblas::CMatrix<unsigned int, tqacc::SPixelRGBA>;
 
 namespace {
 
-const std::vector<std::string> kNames = {TQ_FASTLET_BLAS_INV,
+const std::vector<std::string> kNames = {TQ_FASTLET_BLAS_COND,
+                                         TQ_FASTLET_BLAS_INV,
                                          TQ_FASTLET_BLAS_LU,
                                          TQ_FASTLET_BLAS_MATRIX_PRODUCT,
                                          TQ_FASTLET_BLAS_MATRIX_PRODUCT_ROWS,
                                          TQ_FASTLET_BLAS_MAT_VEC_PROD,
+                                         TQ_FASTLET_BLAS_NORM2,
+                                         TQ_FASTLET_BLAS_SVD,
                                          TQ_FASTLET_BLAS_TRANSPOSE,
                                          TQ_FASTLET_BLAS_INTERP_1D};
 
