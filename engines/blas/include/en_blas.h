@@ -41,6 +41,11 @@ inline constexpr const char* kMODULE = "en_blas";
 using Result = tqcore::CExpected<bool, tqcore::CError>;
 using AM = tqblas::CAbstractMatrix;
 
+// (key, A, b, x): x = A\b, least squares for A with at least as many rows as columns, minimum
+// norm otherwise. b is a column of rows(A) elements, x receives columns(A) elements in row order.
+// "f32" computes in double and rounds x to float; "i32" is refused by the products
+// ("unsupported pixel type").
+using FnBackslash = std::function<Result(const std::string&, const AM&, const AM&, AM&)>;
 // (key, matrix factorised in place, index vector of successive interchanges, parity)
 using FnLU = std::function<Result(const std::string&, AM&, AM&, int&)>;
 // (key, A overwritten by its left singular vectors, U, w, V): A = U·diag(w)·Vᵀ with w

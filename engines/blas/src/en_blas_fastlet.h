@@ -34,6 +34,8 @@ void fastlet_matrix_product_rows();
 void remove_fastlet_matrix_product_rows();
 void fastlet_matrix_vector_product();
 void remove_fastlet_matrix_vector_product();
+void fastlet_back_slash();
+void remove_fastlet_back_slash();
 void fastlet_cond();
 void remove_fastlet_cond();
 void fastlet_norm_p2();
@@ -133,6 +135,10 @@ Result svd(Matrix<T>& a, Matrix<T>& u, Matrix<T>& w, Matrix<T>& v);
 template <typename T>
 Result condition_normp2(Matrix<T>& a, double& cond, double& norm, const std::string& key);
 
+// x = a\b through the engine's operations (the key is T's, "f32" computes in double).
+template <typename T>
+Result back_slash(Matrix<T>& a, Matrix<T>& b, Matrix<T>& x);
+
 #define TQ_EN_BLAS_EXTERN(T)                                                                   \
   extern template Result luDecomposition<T>(Matrix<T>&, IndexVector&, int&);                   \
   extern template Result inv<T>(Matrix<T>&, Matrix<T>&, const std::string&);                   \
@@ -141,7 +147,8 @@ Result condition_normp2(Matrix<T>& a, double& cond, double& norm, const std::str
   extern template Result decompose<T>(uint64_t, Matrix<T>&, Matrix<T>&, Matrix<T>&, T);        \
   extern template Result reorder<T>(uint64_t, uint64_t, Matrix<T>&, Matrix<T>&, Matrix<T>&);   \
   extern template Result svd<T>(Matrix<T>&, Matrix<T>&, Matrix<T>&, Matrix<T>&);               \
-  extern template Result condition_normp2<T>(Matrix<T>&, double&, double&, const std::string&);
+  extern template Result condition_normp2<T>(Matrix<T>&, double&, double&, const std::string&); \
+  extern template Result back_slash<T>(Matrix<T>&, Matrix<T>&, Matrix<T>&);
 TQ_EN_BLAS_EXTERN(double)
 TQ_EN_BLAS_EXTERN(float)
 TQ_EN_BLAS_EXTERN(int)
@@ -150,6 +157,7 @@ TQ_EN_BLAS_EXTERN(int)
 // Dispatchers of the keyed operations.
 Result luDecSet(const std::string& key, AM& a, AM& indx, int& d);
 Result invSet(const std::string& key, AM& a, AM& y);
+Result bkslSet(const std::string& key, const AM& a, const AM& b, AM& x);
 Result svdSet(const std::string& key, AM& a, AM& u, AM& w, AM& v);
 Result condSet(const std::string& key, AM& a, double& cond);
 Result norm2Set(const std::string& key, AM& a, double& norm);

@@ -3,10 +3,11 @@
 
 TQ_TRACE_MODULE("en_blas_plugin");
 
-// The operations in registration order; the decomposition-based ones take their places in it
-// as they come.
+// The operations in registration order; BLAS::POWELL's place, between BLAS::MATVECPROD and
+// BLAS::NORM2, is kept for it.
 extern "C" __attribute__((visibility("default"))) void tq_acc_plugin_init() {
   TQ_TRACE_SCOPE("tq_acc_plugin_init");
+  tq_en_blas::fastlet_back_slash();
   tq_en_blas::fastlet_cond();
   tq_en_blas::fastlet_inverse();
   tq_en_blas::fastlet_lu_decomposition();
@@ -21,6 +22,7 @@ extern "C" __attribute__((visibility("default"))) void tq_acc_plugin_init() {
 
 extern "C" __attribute__((visibility("default"))) void tq_acc_plugin_teardown() {
   TQ_TRACE_SCOPE("tq_acc_plugin_teardown");
+  tq_en_blas::remove_fastlet_back_slash();
   tq_en_blas::remove_fastlet_cond();
   tq_en_blas::remove_fastlet_inverse();
   tq_en_blas::remove_fastlet_lu_decomposition();

@@ -14,7 +14,8 @@ using MIdx = tqblas::CMatrix<unsigned int, tqacc::SPixelRGBA>;
 
 namespace {
 
-const std::vector<std::string> kNames = {TQ_FASTLET_BLAS_COND,
+const std::vector<std::string> kNames = {TQ_FASTLET_BLAS_BACKSLASH,
+                                         TQ_FASTLET_BLAS_COND,
                                          TQ_FASTLET_BLAS_INV,
                                          TQ_FASTLET_BLAS_LU,
                                          TQ_FASTLET_BLAS_MATRIX_PRODUCT,
