@@ -1,6 +1,7 @@
 // BLAS::MATRIX_PRODUCT and BLAS::INV at 256 x 256 doubles, called by name as other engines
-// call them, beside a plain triple loop and a plain LU inversion over std::vector. Report ours /
-// plain; en_blas_numpy_reference.py times numpy for reference.
+// call them, beside a plain triple loop and a plain LU inversion over std::vector; BLAS::SVD and
+// BLAS::BACKSLASH at 64 x 64 and 256 x 256. Report ours / plain; en_blas_numpy_reference.py
+// times numpy for reference.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -51,11 +52,13 @@ std::vector<double> RandomValues(size_t n, uint64_t seed, double diagonal) {
   return v;
 }
 
-MD Matrix(const std::vector<double>& values) {
-  MD m = MD::Empty(kSide, kSide, 0.0);
-  for (uint64_t i = 0; i < kSide; ++i) {
+MD Matrix(const std::vector<double>& values, uint64_t side = kSide, uint64_t columns = 0) {
+  if (columns == 0) columns = side;
+  MD m = MD::Empty(side, columns, 0.0);
+  for (uint64_t i = 0; i < side; ++i) {
     auto row = m[i];
-    for (uint64_t j = 0; j < kSide; ++j) row[j] = tqblas::ElementToPixel<double, tqacc::SPixelF64>(values[i * kSide + j]);
+    for (uint64_t j = 0; j < columns; ++j)
+      row[j] = tqblas::ElementToPixel<double, tqacc::SPixelF64>(values[i * columns + j]);
   }
   return m;
 }
@@ -137,5 +140,34 @@ void BM_PlainInverse(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainInverse)->Unit(benchmark::kMillisecond);
+
+void BM_Svd(benchmark::State& state) {
+  TQ_TRACE_SCOPE("BM_Svd");
+  auto svd = Engine().__fastlet<tq_en_blas::FnSVD>(tq_en_blas::TQ_FASTLET_BLAS_SVD, ___ct);
+  const uint64_t side = state.range(0);
+  const auto values = RandomValues(side * side, 4, 0.0);
+  MD u = MD::Empty(side, side, 0.0), w = MD::Empty(1, side, 0.0), v = MD::Empty(side, side, 0.0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    MD a = Matrix(values, side);
+    state.ResumeTiming();
+    auto exp = svd("f64", a, u, w, v);
+    if (exp.isError()) state.SkipWithError(exp.error().messageOnly());
+  }
+}
+BENCHMARK(BM_Svd)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
+
+void BM_Backslash(benchmark::State& state) {
+  TQ_TRACE_SCOPE("BM_Backslash");
+  auto solve = Engine().__fastlet<tq_en_blas::FnBackslash>(tq_en_blas::TQ_FASTLET_BLAS_BACKSLASH, ___ct);
+  const uint64_t side = state.range(0);
+  MD a = Matrix(RandomValues(side * side, 5, 4.0), side), b = Matrix(RandomValues(side, 6, 0.0), side, 1);
+  MD x = MD::Empty(side, 1, 0.0);
+  for (auto _ : state) {
+    auto exp = solve("f64", a, b, x);
+    if (exp.isError()) state.SkipWithError(exp.error().messageOnly());
+  }
+}
+BENCHMARK(BM_Backslash)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);
 
 }  // namespace
