@@ -8,26 +8,18 @@
 #include "en_blas_test.h"
 
 using namespace tq_en_blas;
-using M64 = tqblas::CMatrix<double, tqacc::SPixelF64>;
-using M32 = tqblas::CMatrix<float, tqacc::SPixelF32>;
-using MI32 = tqblas::CMatrix<int, tqacc::SPixelRGBA>;
 
 namespace {
 
 // (rows of A, b): numpy's least-squares (minimum-norm) solution, or the loaded one when asked.
-const char* kScript =
-    "import sys, numpy as np\n"
-    "lines = sys.stdin.read().split('\\n')\n"
-    "i = 0\n"
-    "while i < len(lines) and lines[i].strip():\n"
-    "  m, n, load = map(int, lines[i].split()); i += 1\n"
-    "  a = np.array([[float(x) for x in lines[i + r].split()] for r in range(m)]); i += m\n"
+const std::string kScript = numpy::BlockScript(
+    "  load = head[2]\n"
     "  b = np.array([float(x) for x in lines[i].split()]); i += 1\n"
     "  if load:\n"
     "    x = a.T @ np.linalg.solve(a @ a.T + 0.0002 * np.eye(m), b)\n"
     "  else:\n"
     "    x = np.linalg.lstsq(a, b, rcond=None)[0]\n"
-    "  print(' '.join(repr(float(v)) for v in x))\n";
+    "  print(' '.join(repr(float(v)) for v in x))\n");
 
 M64 Column(const std::vector<double>& values) {
   Elements<M64> rows;

@@ -10,11 +10,8 @@
 #include "en_blas_test.h"
 
 using namespace tq_en_blas;
-using M64 = tqblas::CMatrix<double, tqacc::SPixelF64>;
-using M32 = tqblas::CMatrix<float, tqacc::SPixelF32>;
 using MG16 = tqblas::CMatrix<unsigned short, tqacc::SPixelGray16>;
 using MG8 = tqblas::CMatrix<unsigned char, tqacc::SPixelGray8>;
-using MU32 = tqblas::CMatrix<unsigned int, tqacc::SPixelRGBA>;
 
 namespace {
 

@@ -7,10 +7,6 @@
 #include "en_blas_test.h"
 
 using namespace tq_en_blas;
-using M64 = tqblas::CMatrix<double, tqacc::SPixelF64>;
-using M32 = tqblas::CMatrix<float, tqacc::SPixelF32>;
-using MI32 = tqblas::CMatrix<int, tqacc::SPixelRGBA>;
-using MIdx = tqblas::CMatrix<unsigned int, tqacc::SPixelRGBA>;
 
 namespace {
 

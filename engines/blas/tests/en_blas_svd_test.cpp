@@ -12,9 +12,6 @@
 #include "en_blas_test.h"
 
 using namespace tq_en_blas;
-using M64 = tqblas::CMatrix<double, tqacc::SPixelF64>;
-using M32 = tqblas::CMatrix<float, tqacc::SPixelF32>;
-using MI32 = tqblas::CMatrix<int, tqacc::SPixelRGBA>;
 
 namespace {
 
@@ -85,16 +82,9 @@ TEST_F(EnBlas, SvdEqualsNumpyAndRebuildsTheMatrix) {
       EXPECT_LE(negative, (m + n) / 2) << k;
     }
   }
-  const auto expected = numpy::Run(
-      "import sys, numpy as np\n"
-      "lines = sys.stdin.read().split('\\n')\n"
-      "i = 0\n"
-      "while i < len(lines) and lines[i].strip():\n"
-      "  m, n = map(int, lines[i].split()); i += 1\n"
-      "  a = np.array([[float(x) for x in lines[i + r].split()] for r in range(m)]); i += m\n"
-      "  s = list(np.linalg.svd(a, compute_uv=False)) + [0.0] * (n - min(m, n))\n"
-      "  print(' '.join(repr(float(x)) for x in s))\n",
-      input);
+  const auto expected = numpy::Run(numpy::BlockScript("  s = list(np.linalg.svd(a, compute_uv=False)) + [0.0] * (n - min(m, n))\n"
+                                                     "  print(' '.join(repr(float(x)) for x in s))\n"),
+                                  input);
   std::vector<double> ours;
   for (const auto& w : values) ours.insert(ours.end(), w.begin(), w.end());
   ASSERT_EQ(expected.size(), ours.size());
@@ -234,15 +224,7 @@ TEST_F(EnBlas, ConditionNumberOfRectangularMatricesEqualsNumpy) {
     ASSERT_EQ("", ErrorText(cond("f64", a, result)));
     ours.push_back(result);
   }
-  const auto expected = numpy::Run(
-      "import sys, numpy as np\n"
-      "lines = sys.stdin.read().split('\\n')\n"
-      "i = 0\n"
-      "while i < len(lines) and lines[i].strip():\n"
-      "  m, n = map(int, lines[i].split()); i += 1\n"
-      "  a = np.array([[float(x) for x in lines[i + r].split()] for r in range(m)]); i += m\n"
-      "  print(repr(float(np.linalg.cond(a))))\n",
-      input);
+  const auto expected = numpy::Run(numpy::BlockScript("  print(repr(float(np.linalg.cond(a))))\n"), input);
   ASSERT_EQ(expected.size(), ours.size());
   for (size_t i = 0; i < ours.size(); ++i) EXPECT_NEAR(expected[i], ours[i], 1e-10 * expected[i]) << i;
 }

@@ -14,6 +14,12 @@
 #include "blas_test_services.h"
 #include "en_blas.h"
 
+using M64 = tqblas::CMatrix<double, tqacc::SPixelF64>;
+using M32 = tqblas::CMatrix<float, tqacc::SPixelF32>;
+using MI32 = tqblas::CMatrix<int, tqacc::SPixelRGBA>;
+using MU32 = tqblas::CMatrix<unsigned int, tqacc::SPixelRGBA>;
+using MIdx = MU32;
+
 extern "C" void tq_acc_plugin_init();
 extern "C" void tq_acc_plugin_teardown();
 
@@ -73,6 +79,18 @@ inline std::string Line(const std::vector<double>& values) {
     line += text;
   }
   return line + "\n";
+}
+
+// The head of a script that reads blocks of "m n ..." then m rows of a from its input; the
+// rest of the script goes on with m, n, the line's further fields and a.
+inline std::string BlockScript(const std::string& body) {
+  return "import sys, numpy as np\n"
+         "lines = sys.stdin.read().split('\\n')\n"
+         "i = 0\n"
+         "while i < len(lines) and lines[i].strip():\n"
+         "  head = [int(v) for v in lines[i].split()]; m, n = head[0], head[1]; i += 1\n"
+         "  a = np.array([[float(x) for x in lines[i + r].split()] for r in range(m)]); i += m\n" +
+         body;
 }
 
 // Every number the script prints for the input given on its standard input.

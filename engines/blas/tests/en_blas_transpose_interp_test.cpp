@@ -69,8 +69,7 @@ TEST_F(EnBlas, TransposeMovesEveryPixelWholeForEveryType) {
     EXPECT_EQ(Pixels(one), Pixels(oneOut));
   }
   // Non-finite reals and NaN payloads survive.
-  using M64 = tqblas::CMatrix<double, tqacc::SPixelF64>;
-  M64 m = Make<M64>({{std::numeric_limits<double>::infinity(), std::nan("0x12345")}, {-0.0, 1}});
+    M64 m = Make<M64>({{std::numeric_limits<double>::infinity(), std::nan("0x12345")}, {-0.0, 1}});
   M64 t = M64::Empty(2, 2, 0.0), back = M64::Empty(2, 2, 0.0);
   ASSERT_EQ("", ErrorText(transpose(m.image(), t.image())));
   ASSERT_EQ("", ErrorText(transpose(t.image(), back.image())));
