@@ -14,6 +14,7 @@
 
 #include "acc_image2d.h"
 #include "blas_abstract_matrix.h"
+#include "blas_dynamic_matrix.h"
 #include "blas_dynamic_vector.h"
 #include "core_buffer.h"
 #include "core_error.h"
@@ -46,6 +47,11 @@ using AM = tqblas::CAbstractMatrix;
 // "f32" computes in double and rounds x to float; "i32" is refused by the products
 // ("unsupported pixel type").
 using FnBackslash = std::function<Result(const std::string&, const AM&, const AM&, AM&)>;
+// (objective, start point, result): a local minimum of the objective, a function of a one-row
+// matrix of doubles, found from the start; the result's row 0 receives it on convergence only.
+using FnPowell = std::function<Result(const std::function<double(const tqblas::CMatrix<double, tqacc::SPixelF64>&)>&,
+                                      const tqblas::CMatrix<double, tqacc::SPixelF64>&,
+                                      tqblas::CMatrix<double, tqacc::SPixelF64>&)>;
 // (key, matrix factorised in place, index vector of successive interchanges, parity)
 using FnLU = std::function<Result(const std::string&, AM&, AM&, int&)>;
 // (key, A overwritten by its left singular vectors, U, w, V): A = U·diag(w)·Vᵀ with w

@@ -38,6 +38,8 @@ void fastlet_back_slash();
 void remove_fastlet_back_slash();
 void fastlet_cond();
 void remove_fastlet_cond();
+void fastlet_minimization_powell();
+void remove_fastlet_minimization_powell();
 void fastlet_norm_p2();
 void remove_fastlet_norm_p2();
 void fastlet_svd();

@@ -3,8 +3,7 @@
 
 TQ_TRACE_MODULE("en_blas_plugin");
 
-// The operations in registration order; BLAS::POWELL's place, between BLAS::MATVECPROD and
-// BLAS::NORM2, is kept for it.
+// The operations in registration order.
 extern "C" __attribute__((visibility("default"))) void tq_acc_plugin_init() {
   TQ_TRACE_SCOPE("tq_acc_plugin_init");
   tq_en_blas::fastlet_back_slash();
@@ -14,6 +13,7 @@ extern "C" __attribute__((visibility("default"))) void tq_acc_plugin_init() {
   tq_en_blas::fastlet_matrix_product();
   tq_en_blas::fastlet_matrix_product_rows();
   tq_en_blas::fastlet_matrix_vector_product();
+  tq_en_blas::fastlet_minimization_powell();
   tq_en_blas::fastlet_norm_p2();
   tq_en_blas::fastlet_svd();
   tq_en_blas::fastlet_transpose();
@@ -29,6 +29,7 @@ extern "C" __attribute__((visibility("default"))) void tq_acc_plugin_teardown() 
   tq_en_blas::remove_fastlet_matrix_product();
   tq_en_blas::remove_fastlet_matrix_product_rows();
   tq_en_blas::remove_fastlet_matrix_vector_product();
+  tq_en_blas::remove_fastlet_minimization_powell();
   tq_en_blas::remove_fastlet_norm_p2();
   tq_en_blas::remove_fastlet_svd();
   tq_en_blas::remove_fastlet_transpose();
