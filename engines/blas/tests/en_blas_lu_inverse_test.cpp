@@ -251,6 +251,14 @@ TEST_F(EnBlas, InverseShapeChecksInOrderAndSingularInputsLeaveBothAlone) {
   CRecordingConsole console;
   for (const auto& c : cases) EXPECT_EQ(c.message, ErrorText(inverse("f64", *c.a, *c.y)));
 
+  // A read-only output is refused before the input is consumed.
+  M64 regular = Make<M64>({{1, 2}, {3, 4}}), fixed = M64::Empty(2, 2, 7.0);
+  tqacc::CImage2D readOnly = fixed.image();
+  readOnly.setReadOnly(true);
+  EXPECT_EQ("Output image is read-only.", ErrorText(inverse("f64", regular, fixed)));
+  readOnly.setReadOnly(false);
+  EXPECT_EQ((Elements<M64>{{1, 2}, {3, 4}}), Read(regular));
+
   M64 singular = Make<M64>({{1, 2}, {0, 0}});
   M64 y = Make<M64>({{7, 7}, {7, 7}});
   console.errText.clear();
