@@ -12,6 +12,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 python3-numpy python3-scipy jq libxml2-utils
   valgrind
+  # default coordinate-conversion engine (GeographicLib), its oracles (GeoConvert, cs2cs)
+  libgeographiclib-dev geographiclib-tools proj-bin
   # image file oracles
   netpbm python3-pil
   # the painter's 8x8 glyph table is generated from a console font at build time
