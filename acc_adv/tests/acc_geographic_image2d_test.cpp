@@ -5,6 +5,7 @@
 
 #include "acc_geographic_image2d.h"
 #include "acc_image2d_creator.h"
+#include "acc_image2d_support.h"
 #include "acc_image2d_writer.h"
 #include "acc_service_engine_loader.h"
 #include "core_app.h"
@@ -101,21 +102,10 @@ TEST_F(GeographicImage2D, CopiesShareThePixelsAndKeepTheirProperties) {
 
 TEST_F(GeographicImage2D, AnUnreadablePixelTypeIsPrinted) {
   CGeographicImage2D g(Grid(tqacc::RGB24), 0.0, 0.0, 1.0, 1.0);
-  struct CCapture : tqcore::CConsole {
-    CCapture() {
-      (void)tqcore::CConsole::GetInstance();
-      tqcore::CConsole::RegisterConsole(this);
-    }
-    ~CCapture() override { tqcore::CConsole::ResetConsole(); }
-    void out(const char*) override {}
-    void err(const char* t) override { text += t; }
-    void flushOut() override {}
-    void flushErr() override {}
-    std::string text;
-  } console;
+  tqacctest::CConsoleCapture console;
   EXPECT_TRUE(At(g, 1, 1).empty());
-  EXPECT_NE(std::string::npos, console.text.find("[GEOGRAPHICIMAGE2D]: ERROR=")) << console.text;
-  EXPECT_NE(std::string::npos, console.text.find("Unsupported pixel type")) << console.text;
+  EXPECT_NE(std::string::npos, console.errText.find("[GEOGRAPHICIMAGE2D]: ERROR=")) << console.errText;
+  EXPECT_NE(std::string::npos, console.errText.find("Unsupported pixel type")) << console.errText;
 }
 
 }  // namespace

@@ -30,6 +30,8 @@ class CEngine {
  public:
   CEngine() {
     const std::string path = std::string(TQ_BENCH_PLUGIN_DIR) + "/tq_orvantis_en_coordconv_default.so";
+    auto valid = m_loader.isValidEngine(path);
+    if (valid.isError()) std::fprintf(stderr, "%s\n", valid.error().message());
     auto exp = m_loader.loadEngine(path);
     if (exp.isError()) std::fprintf(stderr, "%s\n", exp.error().message());
     auto& fsr = tqcore::CCoreServiceManager::GetInstance().service<tqacc::CCSFastletRegistry>();
@@ -66,63 +68,54 @@ CEngine& Engine() {
   return engine;
 }
 
-void BM_UtmupsForwardRegistry(benchmark::State& state) {
+// Runs body(engine, i) over every point per iteration and keeps the sum of its results.
+template <typename F>
+void OverAllPoints(benchmark::State& state, F body) {
   auto& e = Engine();
   for (auto _ : state) {
     double sum = 0;
-    for (int i = 0; i < kPOINTS; ++i) {
-      int zone = 0;
-      bool northp = false;
-      double x = 0, y = 0;
-      auto exp = e.forward(e.points.lat[i], e.points.lon[i], zone, northp, x, y);
-      if (exp.isError()) (void)exp.error();
-      sum += x + y;
-    }
+    for (int i = 0; i < kPOINTS; ++i) sum += body(e, i);
     benchmark::DoNotOptimize(sum);
   }
+}
+
+void BM_UtmupsForwardRegistry(benchmark::State& state) {
+  OverAllPoints(state, [](CEngine& e, int i) {
+    int zone = 0;
+    bool northp = false;
+    double x = 0, y = 0;
+    auto exp = e.forward(e.points.lat[i], e.points.lon[i], zone, northp, x, y);
+    if (exp.isError()) (void)exp.error();
+    return x + y;
+  });
 }
 
 void BM_UtmupsForwardGeographicLib(benchmark::State& state) {
-  auto& e = Engine();
-  for (auto _ : state) {
-    double sum = 0;
-    for (int i = 0; i < kPOINTS; ++i) {
-      int zone = 0;
-      bool northp = false;
-      double x = 0, y = 0, gamma = 0, k = 0;
-      GeographicLib::UTMUPS::Forward(e.points.lat[i], e.points.lon[i], zone, northp, x, y, gamma, k);
-      sum += x + y;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  OverAllPoints(state, [](CEngine& e, int i) {
+    int zone = 0;
+    bool northp = false;
+    double x = 0, y = 0, gamma = 0, k = 0;
+    GeographicLib::UTMUPS::Forward(e.points.lat[i], e.points.lon[i], zone, northp, x, y, gamma, k);
+    return x + y;
+  });
 }
 
 void BM_UtmupsReverseRegistry(benchmark::State& state) {
-  auto& e = Engine();
-  for (auto _ : state) {
-    double sum = 0;
-    for (int i = 0; i < kPOINTS; ++i) {
-      double lat = 0, lon = 0;
-      auto exp = e.reverse(e.points.zone[i], e.points.northp[i] != 0, e.points.x[i], e.points.y[i], lat, lon);
-      if (exp.isError()) (void)exp.error();
-      sum += lat + lon;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  OverAllPoints(state, [](CEngine& e, int i) {
+    double lat = 0, lon = 0;
+    auto exp = e.reverse(e.points.zone[i], e.points.northp[i] != 0, e.points.x[i], e.points.y[i], lat, lon);
+    if (exp.isError()) (void)exp.error();
+    return lat + lon;
+  });
 }
 
 void BM_UtmupsReverseGeographicLib(benchmark::State& state) {
-  auto& e = Engine();
-  for (auto _ : state) {
-    double sum = 0;
-    for (int i = 0; i < kPOINTS; ++i) {
-      double lat = 0, lon = 0, gamma = 0, k = 0;
-      GeographicLib::UTMUPS::Reverse(e.points.zone[i], e.points.northp[i] != 0, e.points.x[i], e.points.y[i], lat,
-                                     lon, gamma, k);
-      sum += lat + lon;
-    }
-    benchmark::DoNotOptimize(sum);
-  }
+  OverAllPoints(state, [](CEngine& e, int i) {
+    double lat = 0, lon = 0, gamma = 0, k = 0;
+    GeographicLib::UTMUPS::Reverse(e.points.zone[i], e.points.northp[i] != 0, e.points.x[i], e.points.y[i], lat, lon,
+                                   gamma, k);
+    return lat + lon;
+  });
 }
 
 BENCHMARK(BM_UtmupsForwardRegistry)->Unit(benchmark::kMillisecond);

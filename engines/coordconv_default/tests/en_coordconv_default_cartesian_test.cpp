@@ -22,6 +22,20 @@ struct SCase {
   double tol;
 };
 
+// Each case through the operation: the error text, or the point within the case's tolerance;
+// a failure leaves the out point as it was.
+template <typename Sig, size_t N>
+void RunTable(const char* name, const SCase (&cases)[N]) {
+  auto op = Op<Sig>(name);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.in.m_v[0] << " " << c.in.m_v[1] << " " << c.in.m_v[2]);
+    Vec3d out{{-1, -1, -1}};
+    auto exp = op(c.in, out);
+    EXPECT_EQ(c.error ? c.error : "", ErrorText(exp));
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(c.error ? -1.0 : c.out.m_v[i], out.m_v[i], c.tol);
+  }
+}
+
 TEST(CoordConvDefaultCartesian, GeodeticToCartesianTable) {
   const SCase cases[] = {
       {{{0, 0, 0}}, nullptr, {{6378137.0, 0, 0}}, 1e-9},
@@ -36,14 +50,7 @@ TEST(CoordConvDefaultCartesian, GeodeticToCartesianTable) {
       {{{0, kInf, 0}}, "Invalid Longitude component of point ", {}, 0},
       {{{100, 0, kNaN}}, "Invalid Altitude component of point ", {}, 0},  // finiteness first
   };
-  auto op = Op<SigLatLonH2Cartesian>(TQ_FASTLET_COORD_CONV_DEFAULT_LATLONH2CARTESIAN);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.in.m_v[0] << " " << c.in.m_v[1] << " " << c.in.m_v[2]);
-    Vec3d out{{-1, -1, -1}};
-    auto exp = op(c.in, out);
-    EXPECT_EQ(c.error ? c.error : "", ErrorText(exp));
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(c.error ? -1.0 : c.out.m_v[i], out.m_v[i], c.tol);
-  }
+  RunTable<SigLatLonH2Cartesian>(TQ_FASTLET_COORD_CONV_DEFAULT_LATLONH2CARTESIAN, cases);
 }
 
 TEST(CoordConvDefaultCartesian, CartesianToGeodeticTable) {
@@ -63,14 +70,7 @@ TEST(CoordConvDefaultCartesian, CartesianToGeodeticTable) {
       {{{0, -kInf, 0}}, "Invalid Y component of point", {}, 0},
       {{{0, 0, kNaN}}, "Invalid Z component of point", {}, 0},
   };
-  auto op = Op<SigCartesian2LatLonH>(TQ_FASTLET_COORD_CONV_DEFAULT_CARTESIAN2LATLONH);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.in.m_v[0] << " " << c.in.m_v[1] << " " << c.in.m_v[2]);
-    Vec3d out{{-1, -1, -1}};
-    auto exp = op(c.in, out);
-    EXPECT_EQ(c.error ? c.error : "", ErrorText(exp));
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(c.error ? -1.0 : c.out.m_v[i], out.m_v[i], c.tol);
-  }
+  RunTable<SigCartesian2LatLonH>(TQ_FASTLET_COORD_CONV_DEFAULT_CARTESIAN2LATLONH, cases);
 }
 
 TEST(CoordConvDefaultCartesian, OutsideTheCentralRegionEveryPointHasALatitudeInRange) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "acc_image2d_support.h"
 #include "acc_service_engine_loader.h"
 #include "acc_service_registry_fastlet.h"
 #include "core_console.h"
@@ -113,19 +114,7 @@ class CWithout {
   CWithout& operator=(const CWithout&) = delete;
 };
 
-class CConsoleCapture : public tqcore::CConsole {
- public:
-  CConsoleCapture() {
-    (void)tqcore::CConsole::GetInstance();
-    tqcore::CConsole::RegisterConsole(this);
-  }
-  ~CConsoleCapture() override { tqcore::CConsole::ResetConsole(); }
-  void out(const char* text) override { outText += text; }
-  void err(const char* text) override { errText += text; }
-  void flushOut() override {}
-  void flushErr() override {}
-  std::string outText, errText;
-};
+using tqacctest::CConsoleCapture;
 
 inline bool HaveProgram(const char* path) { return std::ifstream(path).good(); }
 
