@@ -14,6 +14,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 python3-numpy python3-scipy jq libxml2-utils
   valgrind
+  # default coordinate-conversion engine (GeographicLib), its oracles (GeoConvert, cs2cs)
+  libgeographiclib-dev geographiclib-tools proj-bin
   # image file oracles
   netpbm python3-pil
   # the statistics engine's benchmark anchor (gdalinfo -stats on a GeoTIFF)
