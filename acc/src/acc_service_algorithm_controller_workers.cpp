@@ -15,6 +15,8 @@
 #include "acc_service_registry_hd_loader.h"
 #include "acc_service_registry_image2d.h"
 #include "acc_service_scripting_engine.h"
+#include "acc_shape.h"
+#include "acc_type_system.h"
 #include "core_buffer.h"
 #include "core_buffer_heap.h"
 #include "core_buffer_reader.h"
@@ -24,6 +26,7 @@
 #include "core_file_temporary.h"
 #include "core_format.h"
 #include "core_named_thread.h"
+#include "core_property_io.h"
 #include "core_service_configuration.h"
 #include "core_service_os.h"
 #include "core_strings.h"
@@ -443,6 +446,7 @@ void CCSAlgorithmController::Impl::registerSubImages(const SAlgorithmRecord& rec
     } else {
       imgSub.properties() = merged.get();
     }
+    SetOrLog<CShape>(___ct, imgSub.properties(), "shape", shape);
     uint32_t idImg = 0;
     tqcore::CExpected<uint32_t> added = imr.itemAdd(imgSub);
     if (added.isError())

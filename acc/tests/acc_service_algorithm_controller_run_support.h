@@ -13,7 +13,10 @@
 #include "acc_service_algorithm_controller_support.h"
 #include "acc_service_registry_image2d.h"
 #include "acc_service_scripting_engine.h"
+#include "acc_shape.h"
+#include "acc_type_system.h"
 #include "core_keyword_descriptor.h"
+#include "core_property_io.h"
 #include "core_service_configuration.h"
 
 namespace tqacctest {
@@ -65,6 +68,13 @@ class RunFixture : public ControllerTest {
         widths += (k ? "," : "") + (0 == id ? std::string("-") : std::to_string(m_images.item(id).info().szWidthInPixel));
       }
       subImages.push_back(widths);
+      const uint32_t first = m_images.index("SUB_0");
+      if (0 != first) {
+        // The sub-image carries its region; its bounding box starts where the region does.
+        const tqcore::CProperties& props = m_images.item(first).properties();
+        const tqacc::CShape shape = tqcore::PGet<tqacc::CShape>(props, "shape", tqacc::CShape());
+        subShapeLeft.push_back(props.contains("shape") ? static_cast<int>(shape.boundingBoxImage2D().xmin()) : -1);
+      }
       return true;
     }).get());
     ASSERT_TRUE(m_engine.setKeywordHandler("fail", [](tqcore::CAbstractScript::Item&) -> tqcore::CExpected<bool> {
@@ -152,6 +162,7 @@ class RunFixture : public ControllerTest {
   uint64_t m_lastID = 0;
   std::vector<std::string> captured;
   std::vector<std::string> subImages;
+  std::vector<int> subShapeLeft;
 };
 
 }  // namespace tqacctest

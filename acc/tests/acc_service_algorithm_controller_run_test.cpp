@@ -103,10 +103,12 @@ TEST_F(RunTest, SubImagesFollowTheRegionFlag) {
     pShape->setSelected(true);
     writeScript("proc.ndvi.acc", "capture\n");
     subImages.clear();
+    subShapeLeft.clear();
     const uint64_t id = createInstance();
     validate(id, "proc.level.ndvi", "A");
     run(1, id);
     EXPECT_EQ((std::vector<std::string>{c.widths}), subImages);
+    EXPECT_EQ((std::vector<int>{10}), subShapeLeft);
   }
 }
 
