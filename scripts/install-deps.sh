@@ -14,6 +14,8 @@ PACKAGES=(
   valgrind
   # image file oracles
   netpbm python3-pil
+  # the statistics engine's benchmark anchor (gdalinfo -stats on a GeoTIFF)
+  gdal-bin
   # the painter's 8x8 glyph table is generated from a console font at build time
   console-setup-linux
 )
