@@ -188,4 +188,23 @@ TEST_F(EnImage2DDump, AMissingStatsAnalyzerIsReportedTwiceAndPrintsZeros) {
   EXPECT_EQ(5, tqcore::PGet<int32_t>(p, "keep", 0));
 }
 
+TEST_F(EnImage2DDump, AnAnalysisThatBringsNoResultEndsTheWaitWithAFailureLine) {
+  // A "STATS" whose start-up schedules nothing: no completion can come.
+  tqacc::CImage2DAnalyzerBuilder builder;
+  builder.setName("STATS").onStartUp([](CImage2DModel&, const CImage2DAnalyzer::ResultEmitter&, const CProperties&,
+                                        uint64_t, const CImage2DAnalyzer::TileSelector&,
+                                        const CImage2DAnalyzer::SubImageSelector&) -> CExpected<uint64_t> {
+    return uint64_t(0);
+  });
+  ASSERT_FALSE(builder.build().isError());
+  CConsoleCapture console;
+  CProperties p;
+  ASSERT_FALSE(tqcore::PSet<bool>(p, "statistics", true).isError());
+  ASSERT_FALSE(tqcore::PSet<bool>(p, "dump", false).isError());
+  m_dump(InRAM(64, 64, tqacc::GRAY8), p);
+  EXPECT_NE(std::string::npos, console.errText.find("ar.propertiesAt(0); }) .run() E=L=")) << console.errText;
+  EXPECT_NE(std::string::npos, console.errText.find(",E=Analysis STATS ended without a result\n")) << console.errText;
+  EXPECT_EQ(2u, p.keyCount());
+}
+
 }  // namespace

@@ -97,8 +97,12 @@ class CEnImage2D : public ::testing::Test {
     if (loadAtSetUp()) load();
   }
   void TearDown() override {
-    // The plug-in stays loaded, as hosts keep it: the fixtures of the tests still hold copies of
-    // its operations, whose code must outlive them.
+    // The plug-in's teardown takes its operations out of the registry; the library itself stays
+    // loaded, as hosts keep it, since the fixtures still hold copies of its operations.
+    if (void* handle = ::dlopen(m_plugin.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) {
+      if (auto* teardown = reinterpret_cast<void (*)()>(::dlsym(handle, "tq_acc_plugin_teardown"))) teardown();
+      ::dlclose(handle);
+    }
     m_loader.reset();
     tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSConfiguration>().set<std::string>(
         "system.plugins", m_previousRoot);
