@@ -50,13 +50,19 @@ struct SDiv : SOperation<SDiv, ENonFinite::kCOPY_FIRST, kLOG, false, true> {
   static constexpr const char* kModule = kIMPROC;
   static constexpr const char* kScope = "tqimproc::imagesDiv";
   template <typename P>
-  static P Apply(const P& a, const P& b) { return tqacc::PixelDiv(a, b); }
+  static P Apply(const P& a, const P& b) {
+    if constexpr (elementwise::kFloatRecord<P>) return elementwise::FloatLimitedDiv(a, b);
+    else return tqacc::PixelDiv(a, b);
+  }
 };
 struct SProd : SOperation<SProd, ENonFinite::kLEAVE, kLOG, false, true> {
   static constexpr const char* kModule = kIMPROC;
   static constexpr const char* kScope = "tqimproc::imagesProd";
   template <typename P>
-  static P Apply(const P& a, const P& b) { return tqacc::PixelMul(a, b); }
+  static P Apply(const P& a, const P& b) {
+    if constexpr (elementwise::kFloatRecord<P>) return elementwise::FloatLimitedMul(a, b);
+    else return tqacc::PixelMul(a, b);
+  }
 };
 struct SSum : SOperation<SSum, ENonFinite::kLEAVE, kLOG, false, true> {
   static constexpr const char* kModule = kIMPROC;

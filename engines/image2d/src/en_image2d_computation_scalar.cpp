@@ -25,7 +25,20 @@ struct SMultiplication {
   template <typename P>
   static const char* WrongType() { return kUNSUPPORTED; }
   template <typename P>
-  static P Apply(const P& a, const P& b) { return tqacc::PixelMul(a, b); }
+  static P Apply(const P& a, const P& b) {
+    if constexpr (std::is_same_v<P, tqacc::SPixelRGB16>) {
+      // The packed colour fields keep only their own width of the product (they wrap).
+      P r = a;
+      r.u2R = static_cast<uint16_t>(a.u2R * b.u2R) & 31u;
+      r.u2G = static_cast<uint16_t>(a.u2G * b.u2G) & 31u;
+      r.u2B = static_cast<uint16_t>(a.u2B * b.u2B) & 63u;
+      return r;
+    } else if constexpr (elementwise::kFloatRecord<P>) {
+      return elementwise::FloatLimitedMul(a, b);
+    } else {
+      return tqacc::PixelMul(a, b);
+    }
+  }
 };
 struct SSubtraction : SMultiplication {
   static constexpr const char* kScope = "tqimproc::scalarSubtraction";

@@ -30,6 +30,30 @@ inline bool NotFinite(const P& p) {
   return false;
 }
 
+// The float products and quotients as this plug-in's pixel model states them, component by
+// component: a product of two non-zero factors, or a quotient by a divisor of magnitude below 1,
+// whose magnitude passes the largest finite value becomes that value with the result's sign,
+// even where a bound computed by division would itself overflow (tiny factor times an infinite
+// one, a denormal divisor). Other records use the library's rules unchanged.
+template <typename P>
+inline P FloatLimitedMul(const P& a, const P& b) {
+  using C = tqacc::detail::Components<P>;
+  return tqacc::detail::MapComponents(a, b, [](auto x, auto y, auto m) {
+    const auto r = x * y;
+    return (x != 0 && y != 0 && std::fabs(r) > m) ? std::copysign(m, r) : r;
+  });
+  static_assert(C::kKind == tqacc::detail::EKind::kFLOAT);
+}
+template <typename P>
+inline P FloatLimitedDiv(const P& a, const P& b) {
+  return tqacc::detail::MapComponents(a, b, [](auto x, auto y, auto m) {
+    const auto r = x / y;
+    return (y != 0 && std::fabs(y) < 1 && std::fabs(r) > m) ? std::copysign(m, r) : r;
+  });
+}
+template <typename P>
+constexpr bool kFloatRecord = tqacc::detail::Components<P>::kKind == tqacc::detail::EKind::kFLOAT;
+
 // What a pixel with a non-finite operand receives.
 enum class ENonFinite { kLEAVE, kCOPY_FIRST };
 

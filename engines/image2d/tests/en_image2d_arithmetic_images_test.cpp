@@ -121,7 +121,7 @@ TEST_F(EnImage2DArithmeticImages, MosaicDifferenceTreatsZeroAsMissingAndLogsNonF
   const CImage2D a = Row<SPixelF32>({{7.5f}, {5.0f}, {0.0f}, {kInf}});
   const CImage2D b = Row<SPixelF32>({{2.5f}, {0.0f}, {5.0f}, {1.0f}});
   CImage2D out = Row<SPixelF32>({{9}, {9}, {9}, {9}});
-  const auto lines = DebugLines("improc_computation4mosaic", [&] { ASSERT_TRUE(ValueOf(all(m_mos, a, b, out))); });
+  const auto lines = DebugLines("Read nan or Inf value", [&] { ASSERT_TRUE(ValueOf(all(m_mos, a, b, out))); });
   EXPECT_EQ((std::vector<float>{5, 0, 0, 9}), Floats(out));
   EXPECT_EQ((std::vector<std::string>{"Read nan or Inf value"}), lines);
 }

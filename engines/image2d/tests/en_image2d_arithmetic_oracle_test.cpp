@@ -166,7 +166,8 @@ class EnImage2DArithmeticOracle : public CEnImage2D {
                                      ? this->op<Diff2>(name)(ia, ib, out)
                                      : this->op<Region2>(name)(ia, ib, out, 0, far, 0, far);
     ASSERT_FALSE(done.isError()) << name;
-    record(name, rule, nonFinite, tqacc::PixelTypeToString(tqacc::PixelTypeFor<P>()), a, b, init, PixelsOf<P>(out), "0");
+    const std::string type = tqacc::PixelTypeToString(tqacc::PixelTypeFor<P>());
+    record(name + type, rule, nonFinite, type, a, b, init, PixelsOf<P>(out), "0");
   }
   // Scalar operation: 20 constants over 5000 pixels each.
   template <typename P>

@@ -68,7 +68,7 @@ TEST_F(EnImage2DArithmeticScalar, SumNonFinitePixelsAndConstants) {
   for (const char* form : {"REAL32", "REAL32_MOS"}) {
     const bool mosaic = std::string(form).size() > 6;
     CImage2D out = Row<SPixelF32>({{7}, {7}, {7}});
-    const auto lines = DebugLines("improc_computation", [&] {
+    const auto lines = DebugLines("ERROR nan or Inf.", [&] {
       ASSERT_TRUE(ValueOf(scalar<SPixelF32>("SUM", form)(in, out, {2.0f})));
     });
     const std::vector<float> v = Floats(out);

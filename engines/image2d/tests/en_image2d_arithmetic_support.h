@@ -36,16 +36,18 @@ inline std::vector<float> Floats(const CImage2D& image) {
   return out;
 }
 
-// The texts logged by trace module `module` while fn runs.
+// The lines logged while fn runs whose text is `text`. Lines are matched by text: each test
+// loads its own copy of the plug-in, and the trace modules that template instances create on
+// first use may be the record of an earlier copy.
 template <typename Fn>
-std::vector<std::string> DebugLines(const char* module, Fn&& fn) {
+std::vector<std::string> DebugLines(const char* text, Fn&& fn) {
   auto& logger = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSLogger>();
   std::vector<std::string> written;
   logger.setDisabled(false);
   logger.setLevel(0);
-  EXPECT_TRUE(logger.open((tqtest::TempDir() + "/arith.log").c_str(), 8, 1024));
-  logger.setFormatter([&written, module](FILE*, const tqcore::CLogItem& item, const char* text) {
-    if (std::string(item.module) == module) written.emplace_back(text);
+  EXPECT_TRUE(logger.open((tqtest::TempDir() + "/arith.log").c_str(), 4096, 1024));
+  logger.setFormatter([&written, text](FILE*, const tqcore::CLogItem&, const char* line) {
+    if (std::string(line) == text) written.emplace_back(line);
   });
   fn();
   logger.flush();
