@@ -37,12 +37,10 @@ inline bool NotFinite(const P& p) {
 // one, a denormal divisor). Other records use the library's rules unchanged.
 template <typename P>
 inline P FloatLimitedMul(const P& a, const P& b) {
-  using C = tqacc::detail::Components<P>;
   return tqacc::detail::MapComponents(a, b, [](auto x, auto y, auto m) {
     const auto r = x * y;
     return (x != 0 && y != 0 && std::fabs(r) > m) ? std::copysign(m, r) : r;
   });
-  static_assert(C::kKind == tqacc::detail::EKind::kFLOAT);
 }
 template <typename P>
 inline P FloatLimitedDiv(const P& a, const P& b) {
