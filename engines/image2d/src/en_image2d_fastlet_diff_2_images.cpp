@@ -1,4 +1,5 @@
-// Image difference: the row's registrar and remover. The row holds no operation yet.
+// Image difference: the row's registrar and remover and its two callables.
+#include "en_image2d_computation.h"
 #include "en_image2d_fastlets.h"
 #include "en_image2d_rows.h"
 
@@ -6,6 +7,18 @@ TQ_TRACE_MODULE("en_image2d_fastlet_diff_2_images");
 
 namespace tq_en_image2d {
 
-TQ_EN_IMAGE2D_ROW(diff_2_images)
+namespace {
+tqcore::CExpected<bool> Diff2Images(const CImage2D& in1, const CImage2D& in2, CImage2D& out) {
+  return diffImages(in1, in2, out);
+}
+tqcore::CExpected<bool> Diff2ImagesMos(const CImage2D& in1, const CImage2D& in2, CImage2D& out, const uint64_t& c0,
+                                       const uint64_t& c1, const uint64_t& r0, const uint64_t& r1) {
+  TQ_TRACE_SCOPE("tq_en_image2d::Diff2ImagesMos");
+  return RegionOpByType(ERegionOp::kDIFF_MOS, ___ct, in1, in2, out, c0, c1, r0, r1);
+}
+}  // namespace
+
+TQ_EN_IMAGE2D_ROW(diff_2_images, Row("IMAGE2D::DIFF_2IMAGES", &Diff2Images),
+                  Row("IMAGE2D::DIFF_2IMAGES_MOS", &Diff2ImagesMos))
 
 }  // namespace tq_en_image2d
