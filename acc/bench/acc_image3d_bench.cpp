@@ -49,6 +49,13 @@ std::vector<std::pair<uint32_t, uint32_t>> Points() {
   return points;
 }
 
+// The row sum every band read runs, on a local accumulator that no load can alias.
+float RowSum(const float* row) {
+  float sum = 0;
+  for (uint64_t x = 0; x < kSide; ++x) sum += row[x];
+  return sum;
+}
+
 void Bytes(benchmark::State& state, uint64_t perIteration) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * perIteration));
 }
@@ -58,22 +65,33 @@ void BM_RowsReader(benchmark::State& state) {
   for (auto _ : state) {
     float sum = 0;
     for (uint64_t z = 0; z < kLayers; ++z)
-      for (uint64_t y = 0; y < kSide; ++y) {
-        const float* row = reinterpret_cast<const float*>(reader.unsafeScanlineAt(0, y, z));
-        for (uint64_t x = 0; x < kSide; ++x) sum += row[x];
-      }
+      for (uint64_t y = 0; y < kSide; ++y) sum += RowSum(reinterpret_cast<const float*>(reader.unsafeScanlineAt(0, y, z)));
     benchmark::DoNotOptimize(sum);
   }
   Bytes(state, kLayers * kSide * kSide * 4);
 }
 BENCHMARK(BM_RowsReader)->Unit(benchmark::kMillisecond);
 
+// The same rows through the 2-D reader of each layer, which the 3-D reader delegates to.
+void BM_RowsReader2D(benchmark::State& state) {
+  for (auto _ : state) {
+    float sum = 0;
+    for (uint64_t z = 0; z < kLayers; ++z) {
+      const tqacc::CImage2DReader reader(Stack().imageAtLayer(z));
+      for (uint64_t y = 0; y < kSide; ++y) sum += RowSum(reinterpret_cast<const float*>(reader.unsafeScanlineAt(0, y)));
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  Bytes(state, kLayers * kSide * kSide * 4);
+}
+BENCHMARK(BM_RowsReader2D)->Unit(benchmark::kMillisecond);
+
 void BM_RowsPlainLoop(benchmark::State& state) {
   const std::vector<const float*> bases = Bases();
   for (auto _ : state) {
     float sum = 0;
     for (uint64_t z = 0; z < kLayers; ++z)
-      for (uint64_t i = 0; i < uint64_t(kSide) * kSide; ++i) sum += bases[z][i];
+      for (uint64_t y = 0; y < kSide; ++y) sum += RowSum(bases[z] + y * kSide);
     benchmark::DoNotOptimize(sum);
   }
   Bytes(state, kLayers * kSide * kSide * 4);

@@ -22,6 +22,8 @@ class CProperties;
 namespace tqacc {
 
 class CHDLoaderRef;
+class CImage3DReader;
+class CImage3DWriter;
 
 class TQACC_API CImage3D {
  public:
@@ -112,6 +114,9 @@ class TQACC_API CImage3D {
   struct Impl;
 
  private:
+  // The views reach the layer list directly: a band read costs one lookup per row.
+  friend class CImage3DReader;
+  friend class CImage3DWriter;
   Impl* m_pImpl;
 };
 

@@ -525,13 +525,19 @@ struct FromMultiLayerToLYN {
       if (nullptr == targetRows[y]) return TQ_ERROR("NULL pointer to output pixels");
     }
     const uint64_t rowSamples = W * L;
+    // The W samples of layer line (a, j) lie in one target row: one run in BIL and BSQ, every
+    // L-th sample in BIP.
+    const uint64_t step = (BIP == layout) ? L : 1;
     const auto line = [&](CImage2D&, uint64_t a) {
       for (uint64_t j = 0; j < L; ++j) {
         const T* pIn = reinterpret_cast<const T*>(layerRows[j * H + a]);
-        for (uint64_t x = 0; x < W; ++x) {
-          const uint64_t n = SampleNumber(layout, W, H, L, x, a, j);
-          std::memcpy(targetRows[n / rowSamples] + (n % rowSamples) * sizeof(T), &pIn[x], sizeof(T));
+        const uint64_t n = SampleNumber(layout, W, H, L, 0, a, j);
+        T* pOut = reinterpret_cast<T*>(targetRows[n / rowSamples]) + n % rowSamples;
+        if (1 == step) {
+          std::memcpy(pOut, pIn, W * sizeof(T));
+          continue;
         }
+        for (uint64_t x = 0; x < W; ++x) pOut[x * step] = pIn[x];
       }
       return true;
     };

@@ -1,6 +1,7 @@
 #include "acc_image3d_writer.h"
 
 #include "acc_image2d_writer.h"
+#include "acc_image3d_impl.h"
 #include "core_error.h"
 #include "core_trace.h"
 
