@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,6 @@ std::vector<std::string> Rasters(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-tqcore::CCSConfiguration& Configuration() {
-  return tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSConfiguration>();
 }
 
 TEST(AccImage3DCreate, LayersInMemoryAreTagged) {
@@ -68,18 +65,21 @@ TEST(AccImage3DCreate, ArgumentChecksInOrder) {
 class AccImage3DFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_oldTmp = Configuration().get<std::string>("system.tmp", ".");
     m_tmp = tqtest::TempDir() + "/tmp";
     ASSERT_EQ(0, ::mkdir(m_tmp.c_str(), 0700));
-    Configuration().set<std::string>("system.tmp", m_tmp);
-    ASSERT_FALSE(tqcore::CCoreServiceManager::GetInstance().registerService(m_cache).isError());
+    m_folders = std::make_unique<CLocalFolders>(m_tmp);
+    // The cache takes its folder from the configuration when it is made.
+    m_cache = std::make_unique<tqacc::CCSImage2DCache>();
+    ASSERT_FALSE(tqcore::CCoreServiceManager::GetInstance().registerService(*m_cache).isError());
   }
   void TearDown() override {
     (void)tqcore::CCoreServiceManager::GetInstance().unregisterService(tqacc::CCSImage2DCache::Type());
-    Configuration().set<std::string>("system.tmp", m_oldTmp);
+    m_cache.reset();
+    m_folders.reset();
   }
-  std::string m_oldTmp, m_tmp;
-  tqacc::CCSImage2DCache m_cache;
+  std::string m_tmp;
+  std::unique_ptr<CLocalFolders> m_folders;
+  std::unique_ptr<tqacc::CCSImage2DCache> m_cache;
 };
 
 TEST_F(AccImage3DFiles, TemporaryLayersAreMappedZeroFilledFiles) {

@@ -283,6 +283,7 @@ TEST(AccImage3DLayers, PixelTexts) {
 }
 
 TEST(AccImage3DLayers, TilesGatherOneTilePerLayer) {
+  const CLocalFolders folders;
   const CImage3D stack = StackOf({InRAM(1000, 600, tqacc::GRAY8), InRAM(1000, 600, tqacc::GRAY8),
                                   InRAM(1000, 600, tqacc::GRAY8)});
   std::vector<CImage3D> tiles;
@@ -303,6 +304,7 @@ TEST(AccImage3DLayers, TilesGatherOneTilePerLayer) {
 }
 
 TEST(AccImage3DLayers, TileFunctionsRunOnTheNewEntriesOnly) {
+  const CLocalFolders folders;
   const CImage3D stack = NumberedStack(2, 8, 6, tqacc::GRAY8);
   // Two entries from before stay as they are; the new ones follow them.
   std::vector<CImage3D> tiles(2);

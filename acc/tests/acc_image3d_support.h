@@ -12,6 +12,9 @@
 #include "acc_image2d_support.h"
 #include "acc_image2d_writer.h"
 #include "acc_image3d.h"
+#include "core_service_configuration.h"
+#include "core_service_globals.h"
+#include "core_service_manager.h"
 #include "tq_test.h"
 
 namespace tqacc3dtest {
@@ -81,6 +84,31 @@ inline void Spit(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
 }
+
+// Points the temporary folder and the working folder at the test's own folder while it lives,
+// so that files the image model makes on the side (tiler caches, layer files) stay there.
+class CLocalFolders {
+ public:
+  explicit CLocalFolders(const std::string& folder = tqtest::TempDir())
+      : m_config(tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSConfiguration>()),
+        m_globals(tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSGlobals>()),
+        m_oldTmp(m_config.get<std::string>("system.tmp", ".")),
+        m_oldWork(m_globals.get<std::string>("working_dir", "")) {
+    m_config.set<std::string>("system.tmp", folder);
+    m_globals.set<std::string>("working_dir", folder);
+  }
+  ~CLocalFolders() {
+    m_config.set<std::string>("system.tmp", m_oldTmp);
+    m_globals.set<std::string>("working_dir", m_oldWork);
+  }
+  CLocalFolders(const CLocalFolders&) = delete;
+  CLocalFolders& operator=(const CLocalFolders&) = delete;
+
+ private:
+  tqcore::CCSConfiguration& m_config;
+  tqcore::CCSGlobals& m_globals;
+  std::string m_oldTmp, m_oldWork;
+};
 
 // Runs a numpy script with arguments; skips the test without /usr/bin/python3 or numpy.
 #define TQ3D_NEED_NUMPY()                                                                                 \
