@@ -1,14 +1,10 @@
 #include "acc_service_algorithm_controller.h"
 
 #include <algorithm>
-#include <array>
-#include <cstring>
-#include <deque>
 #include <new>
-#include <unordered_map>
 
 #include "acc_impl_check.h"
-#include "acc_shape.h"
+#include "acc_service_algorithm_controller_impl.h"
 #include "acc_service_scripting_engine.h"
 #include "core_buffer.h"
 #include "core_buffer_reader.h"
@@ -16,158 +12,25 @@
 #include "core_corelink.h"
 #include "core_corelink_manager.h"
 #include "core_crc.h"
-#include "core_error.h"
 #include "core_format.h"
-#include "core_properties.h"
-#include "core_property_io.h"
-#include "core_service_exchange_store.h"
-#include "core_service_manager.h"
+#include "core_service_configuration.h"
+#include "core_service_globals.h"
 #include "core_strings_from.h"
-#include "core_trace.h"
-#include "core_type_name.h"
 
 TQ_TRACE_MODULE("acc_service_algorithm_controller");
 
 namespace tqacc {
 
-namespace {
+namespace detail {
+tqcore::CCoreTraceModule& AlgorithmControllerTraceModule() { return ___cm; }
+}  // namespace detail
 
-using Controller = CCSAlgorithmController;
+namespace acdetail {
 
-constexpr const char* kGROUP = "controller";
-constexpr const char* kCUSTOM_TYPE = "custom";
-constexpr const char* kLISTEN_TYPE = "{uint64,string}";
-constexpr uint64_t kPAYLOAD_LIMIT = 231;      // one core-link packet
-constexpr uint64_t kPAYLOAD_BUFFER = 8192;
-constexpr uint64_t kKEY_TEXT_MAX = 20;        // digits of the largest u64
-constexpr uint32_t kTELL_SEED = 0xf0fafef1u;
-constexpr std::size_t kEVENT_FIELD = 128;
-
-const char* StringTypeName() { return tqcore::GetTypeNameHelper<std::string>::GetTypeName(); }
-const char* U64TypeName() { return tqcore::GetTypeNameHelper<uint64_t>::GetTypeName(); }
-
-tqcore::CCSExchangeStore& ExchangeStore() {
-  return tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSExchangeStore>();
-}
-
-// How a command's payload is made after the request id.
-enum class Payload : uint8_t { kNONE, kTWO_EMPTY, kZERO, kNAME, kNAME_TAG, kFILE_TAG, kALGO_ID };
-
-struct SCommand {
-  uint8_t u8Type;
-  const char* pStrProperty;
-  Payload payload;
-};
-
-// The commands by request type; types 0, 10 and 11 have none.
-constexpr SCommand kCOMMANDS[] = {
-    {1, "analyzer_list", Payload::kTWO_EMPTY},      {2, "analyzer_run", Payload::kZERO},
-    {3, "algorithm_list", Payload::kTWO_EMPTY},     {4, "algorithm_requirements", Payload::kNAME},
-    {5, "algorithm_create", Payload::kNAME_TAG},    {6, "load", Payload::kFILE_TAG},
-    {7, "execute", Payload::kNAME_TAG},             {8, "algorithm_validate", Payload::kALGO_ID},
-    {9, "algorithm_run", Payload::kALGO_ID},        {12, "data_export", Payload::kFILE_TAG},
-};
-
-const SCommand* CommandFor(uint8_t type) {
-  for (const SCommand& command : kCOMMANDS)
-    if (command.u8Type == type) return &command;
-  return nullptr;
-}
-
-// Little-endian, unaligned fields with no padding; strings end in one 0 byte.
-class CPayloadWriter {
- public:
-  void u64(uint64_t value) {
-    for (int i = 0; i < 8; ++i) m_bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
-  }
-  void text(const std::string& value) {
-    m_bytes.insert(m_bytes.end(), value.begin(), value.end());
-    m_bytes.push_back(0);
-  }
-  const std::vector<unsigned char>& bytes() const { return m_bytes; }
-
- private:
-  std::vector<unsigned char> m_bytes;
-};
-
-uint64_t ReadU64(const uint8_t* p) {
-  uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = (value << 8) | p[i];
-  return value;
-}
-
-// A 0-terminated text from offset, never read past the payload's end.
-std::string ReadText(const uint8_t* p, uint64_t size, uint64_t offset) {
-  if (offset >= size) return std::string();
-  const char* begin = reinterpret_cast<const char*>(p + offset);
-  const void* end = std::memchr(begin, 0, size - offset);
-  return end ? std::string(begin) : std::string(begin, size - offset);
-}
-
-}  // namespace
-
-struct SRequest {
-  uint8_t u8Type = 0;
-  std::string strDataName;
-  Controller::ListCallback m_fnAlgoList;
-  Controller::PropertiesCallback m_fnRequirements;
-  std::string strTag;
-  Controller::CreateCallback m_fnAlgoCreate;
-  Controller::PropertiesCallback m_fnDataLoad;
-  Controller::PropertiesCallback m_fnExecute;
-  Controller::ValidateCallback m_fnValidateFor;
-  Controller::RunCallback m_fnRunFor;
-  uint64_t u64PeerReqID = 0;
-  uint64_t u64AlgoID = 0;
-};
-
-struct SAlgorithmRecord {
-  std::vector<CShape> vShapes;
-  SAlgorithmInstanceDescriptor descriptor;
-  tqcore::CProperties properties;
-};
-
-struct CCSAlgorithmController::Impl {
-  CCSAlgorithmController* m_pOwner = nullptr;
-  WorkingMode m_eMode = SLAVE;
-  std::deque<SRequest> m_dqRequests;
-  CoreLinkDelegate m_fnCoreLink;
-  std::unordered_map<std::string, CImage2DModel*> m_mapImageModels;
-  std::unordered_map<std::string, CLayerModel*> m_mapLayerModels;
-  std::unordered_map<uint64_t, SRequest> m_mapReqOut;
-  bool m_bSetupMasterDone = false;
-  bool m_bSetupSlaveDone = false;
-  uint64_t m_u64NextReqID = 0;
-  std::array<std::function<void(const SRequest&)>, 13> m_acb;
-  std::unordered_map<std::string, PropertiesCallback> m_mapListen;
-  uint64_t m_u64NextAlgoID = 0;
-  std::unordered_map<uint64_t, SAlgorithmRecord> m_mapAlgorithms;
-  std::size_t m_szFileNameCounter = 0;
-
-  void setupMaster();
-  void send(const SRequest& request, const SCommand& command);
-  tqcore::CExpected<bool> enqueue(const SRequest& request);
-  // Feedback handlers of the master.
-  void onKeyed(const char* pStrProperty, const uint8_t* pDt, uint64_t sz);
-  void onIdOnly(bool bLoad, const uint8_t* pDt, uint64_t sz);
-  void onListen(const uint8_t* pDt, uint64_t sz);
-};
-
-namespace {
-
-// Logs a failed check of a handler the way every controller log line does.
-#define TQ_AC_LOG_CHECK(cond) ___ct.logE(nullptr, "C=%s R=%s", cond, "")
-
-template <typename T>
-void LogStep(const tqcore::CCoreTrace& ___ct, const char* step, tqcore::CExpected<T>& result) {
-  const tqcore::CError error = result.error();
-  ___ct.logE(nullptr, "%s E=%s", step, error.messageOnly());
-}
-
-// The data item "name" of region "regionName" (created when missing) with the set written to
-// it; each failing step is logged and gives data handle 0.
-uint32_t WriteRecord(const tqcore::CCoreTrace& ___ct, const std::string& regionName, const std::string& dataName,
-                     const tqcore::CProperties& set, const char* writeStep) {
+// The data item "name" of region "regionName" (created when missing); each failing step is
+// logged and gives data handle 0.
+uint32_t OpenRecord(const tqcore::CCoreTrace& ___ct, const std::string& regionName, const std::string& dataName,
+                    const char* createStep) {
   tqcore::CCSExchangeStore& exs = ExchangeStore();
   uint32_t rh = tqcore::CCSExchangeStore::kINVALID_REGION_HANDLE;
   if (exs.containsRegion(regionName)) {
@@ -187,22 +50,56 @@ uint32_t WriteRecord(const tqcore::CCoreTrace& ___ct, const std::string& regionN
   }
   tqcore::CExpected<uint32_t> dh = exs.dataCreate(rh, dataName);
   if (dh.isError()) {
-    LogStep(___ct, "exs.dataCreate(rh, strDataName)", dh);
+    LogStep(___ct, createStep, dh);
     return 0;
   }
-  tqcore::CExpected<uint64_t> written = exs.propertiesWrite(dh.get(), set);
-  if (written.isError()) LogStep(___ct, writeStep, written);
   return dh.get();
 }
 
-// The core link keeps the first handler registered for a property and has no way to drop
-// one, so the handlers are registered once per process and reach the master controller that
-// is alive now; a message that arrives while there is none is logged and dropped, never
-// delivered to a controller that is gone.
+// The record opened as above with the set written to it.
+uint32_t WriteRecord(const tqcore::CCoreTrace& ___ct, const std::string& regionName, const std::string& dataName,
+                     const tqcore::CProperties& set, const char* writeStep,
+                     const char* createStep) {
+  const uint32_t dh = OpenRecord(___ct, regionName, dataName, createStep);
+  if (0 == dh) return 0;
+  tqcore::CExpected<uint64_t> written = ExchangeStore().propertiesWrite(dh, set);
+  if (written.isError()) LogStep(___ct, writeStep, written);
+  return dh;
+}
+
+// The record's properties read into set (left empty when it cannot be read).
+uint32_t ReadRecord(const tqcore::CCoreTrace& ___ct, const std::string& dataName, tqcore::CProperties& set) {
+  const uint32_t dh = OpenRecord(___ct, "ac", dataName);
+  if (0 == dh) return 0;
+  tqcore::CExpected<uint64_t> read = ExchangeStore().propertiesRead(dh, set);
+  if (read.isError()) LogStep(___ct, "exs.propertiesRead(dh,pro)", read);
+  return dh;
+}
+
 CCSAlgorithmController::Impl*& ActiveMaster() {
   static CCSAlgorithmController::Impl* pMaster = nullptr;
   return pMaster;
 }
+
+// The same for the commands that reach the slave.
+CCSAlgorithmController::Impl*& ActiveSlave() {
+  static CCSAlgorithmController::Impl* pSlave = nullptr;
+  return pSlave;
+}
+
+std::string WorkingFolder() {
+  const std::string tmp = Services().service<tqcore::CCSConfiguration>().get<std::string>("system.tmp", ".");
+  return Services().service<tqcore::CCSGlobals>().get<std::string>("working_dir", tmp);
+}
+
+std::string Slashed(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+}  // namespace acdetail
+
+namespace {
 
 template <typename Fn>
 tqcore::CCoreLinkHandler ToMaster(Fn fn) {
@@ -251,6 +148,7 @@ CCSAlgorithmController::CCSAlgorithmController() : m_pImpl(new (std::nothrow) Im
 
 CCSAlgorithmController::~CCSAlgorithmController() {
   if (m_pImpl && ActiveMaster() == m_pImpl) ActiveMaster() = nullptr;
+  if (m_pImpl && ActiveSlave() == m_pImpl) ActiveSlave() = nullptr;
   delete m_pImpl;
   m_pImpl = nullptr;
 }
@@ -268,7 +166,7 @@ void CCSAlgorithmController::setWorkingMode(WorkingMode mode) {
   if (MASTER == mode) {
     m_pImpl->setupMaster();
   } else if (SLAVE == mode) {
-    m_pImpl->m_bSetupSlaveDone = true;
+    m_pImpl->setupSlave();
   } else {
     TQ_BUG("true", "Unsupported working mode");
   }
@@ -569,7 +467,10 @@ void CCSAlgorithmController::tell(const char* pStrToolTag, const char* pStrEvent
 void CCSAlgorithmController::monitor() {
   TQ_TRACE_SCOPE("tqacc::CCSAlgorithmController::monitor");
   TQACC_NEEDS_IMPL();
-  if (SLAVE == m_pImpl->m_eMode) return;
+  if (SLAVE == m_pImpl->m_eMode) {
+    m_pImpl->monitorSlave();
+    return;
+  }
   if (MASTER != m_pImpl->m_eMode) {
     TQ_BUG("true", "Unexpected Working mode");
     return;

@@ -27,13 +27,20 @@ struct SSent {
   std::string payload;
 };
 
-// Records what the controller publishes instead of scheduling core-link packets.
+// Records what the controller publishes instead of scheduling core-link packets; with
+// loopback set it also delivers each message to this process's core link at once, as the
+// link would deliver it to the peer (a master and a slave in one process).
 class CRecordingController : public tqacc::CCSAlgorithmController {
  public:
   void publish(const char* group, const char* name, const char* type, const void* pValue, uint64_t size) override {
     published.push_back({std::string(group) + "###" + name, type, std::string(static_cast<const char*>(pValue), size)});
+    if (loopback) {
+      auto& link = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSCoreLinkManager>().corelink();
+      link.fireSyntheticProperty(group, name, type, pValue, size);
+    }
   }
   std::vector<SSent> published;
+  bool loopback = false;
 };
 
 class ControllerTest : public ::testing::Test {
