@@ -187,6 +187,7 @@ TEST_F(AccImage3DSaver, ExternalSaversByLowerCaseExtension) {
   EXPECT_TRUE(ValueOf(CImage3DSaver::Save("a.tif", stack, tqcore::CProperties())));
   EXPECT_TRUE(ValueOf(CImage3DSaver::Save("b.TIF", stack, tqcore::CProperties())));
   EXPECT_EQ((std::vector<std::string>{"a.tif:2", "b.TIF:2"}), calls);
+  EXPECT_FALSE(m_fastlets.fastletRemove("CImage3DSaver::tif").isError());
 }
 
 TEST_F(AccImage3DSaver, FormatList) {

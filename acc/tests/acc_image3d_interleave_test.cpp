@@ -41,9 +41,9 @@ TEST(AccImage3DLayered, DescriptionOfAMultiLayerImage) {
   const CImage2D::Info ii = tqacc::LYN(100, 50, 3, tqacc::LYNF32);
   EXPECT_EQ(100u, ii.szWidthInPixel);
   EXPECT_EQ(50u, ii.szHeightInPixel);
-  EXPECT_EQ(12u, ii.uDepthInBytes);
-  EXPECT_EQ(32u, ii.uSampleSizeInBits);
-  EXPECT_EQ(0u, ii.uDepthInBits);
+  EXPECT_EQ(12u, +ii.uDepthInBytes);
+  EXPECT_EQ(32u, +ii.uSampleSizeInBits);
+  EXPECT_EQ(0u, +ii.uDepthInBits);
 }
 
 TEST(AccImage3DLayered, ExaminationFollowsLayoutAndOriginalLayout) {
@@ -53,8 +53,8 @@ TEST(AccImage3DLayered, ExaminationFollowsLayoutAndOriginalLayout) {
   EXPECT_EQ(100u, layer.szWidthInPixel);
   EXPECT_EQ(50u, layer.szHeightInPixel);
   EXPECT_EQ(tqacc::REAL32, layer.type);
-  EXPECT_EQ(4u, layer.uDepthInBytes);
-  EXPECT_EQ(32u, layer.uSampleSizeInBits);
+  EXPECT_EQ(4u, +layer.uDepthInBytes);
+  EXPECT_EQ(32u, +layer.uSampleSizeInBits);
   SetText(image, "multilayer.original_layout", "BIP");
   SetText(image, "multilayer.layout", "BIL");
   EXPECT_EQ(100u, Examine(image, layer));
@@ -182,7 +182,7 @@ TEST(AccImage3DLayered, PackInEveryLayout) {
     SCOPED_TRACE(c.name);
     const CImage2D packed = ValueOf(CImage3D::ExportToLayeredImage2D(stack, "", c.layout));
     EXPECT_EQ(tqacc::LYNU08, packed.info().type);
-    EXPECT_EQ(2u, packed.info().uDepthInBytes);
+    EXPECT_EQ(2u, +packed.info().uDepthInBytes);
     EXPECT_EQ(c.bytes, BytesOf(packed));
     EXPECT_EQ(c.name, tqcore::PGet<std::string>(packed.properties(), "multilayer.layout", ""));
     const CImage3D back = ValueOf(CImage3D::CreateFromLayeredImage2D(packed));
@@ -198,7 +198,7 @@ TEST(AccImage3DLayered, PackInEveryLayout) {
   EXPECT_EQ("Unsupported pixel type CPXF32",
             ErrorOf(CImage3D::ExportToLayeredImage2D(StackOf({InRAM(2, 2, tqacc::CPXF32)}), "", tqacc::BIP)));
   const CImage2D one = ValueOf(CImage3D::ExportToLayeredImage2D(StackOf({stack.imageAtLayer(0)}), "", tqacc::BSQ));
-  EXPECT_EQ(1u, one.info().uDepthInBytes);
+  EXPECT_EQ(1u, +one.info().uDepthInBytes);
 }
 
 TEST(AccImage3DLayered, PackRefusesWhatItCannotDescribeOrAddress) {
@@ -209,7 +209,7 @@ TEST(AccImage3DLayered, PackRefusesWhatItCannotDescribeOrAddress) {
   EXPECT_NE(std::string::npos, ErrorOf(CImage3D::ExportToLayeredImage2D(many, "", tqacc::BIP)).find("65535"));
   CImage3D fits;
   for (int i = 0; i < 16383; ++i) fits.imageAdd(tiny);
-  EXPECT_EQ(65532u, ValueOf(CImage3D::ExportToLayeredImage2D(fits, "", tqacc::BIP)).info().uDepthInBytes);
+  EXPECT_EQ(65532u, +ValueOf(CImage3D::ExportToLayeredImage2D(fits, "", tqacc::BIP)).info().uDepthInBytes);
   const CImage3D mixed = StackOf({InRAM(4, 3, tqacc::GRAY8), InRAM(4, 2, tqacc::GRAY8)});
   EXPECT_EQ("Layer 1 differs from layer 0", ErrorOf(CImage3D::ExportToLayeredImage2D(mixed, "", tqacc::BIL)));
   // Sub-image layers (views into wider images) are read row by row.

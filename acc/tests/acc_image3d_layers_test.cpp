@@ -256,6 +256,9 @@ TEST(AccImage3DLayers, ZeroTestOfSpecialValues) {
 // The zero test of an all-zero cube of 8 REAL32 layers of 2048 x 2048 keeps no list of zero
 // pixels: the child's peak resident size stays below twice the cube.
 TEST(AccImage3DLayers, ZeroTestOfALargeCubeKeepsNoList) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the resident size of a sanitized child includes the sanitizer's own memory";
+#endif
   const tqtest::SProcessResult r = tqtest::RunProcess({tqtest::BinPath("tq_acc_image3d_probe"), "zero", "8", "2048"});
   ASSERT_EQ(0, r.exitCode) << r.err;
   unsigned long long cube = 0;
