@@ -9,11 +9,15 @@ PACKAGES=(
   libexpat1-dev libjsmn-dev
   # Qt UI kit
   qtbase5-dev
+  # HDF5 reader and writer plug-in; h5dump, h5py and the HDF-EOS5 examples are its test oracles
+  libhdf5-dev hdf5-tools libhe5-hdfeos-dev python3-h5py
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libglm-dev xxd python3 python3-numpy python3-scipy jq libxml2-utils
   valgrind
   # image file oracles
   netpbm python3-pil
+  # the statistics engine's benchmark anchor (gdalinfo -stats on a GeoTIFF)
+  gdal-bin
   # the painter's 8x8 glyph table is generated from a console font at build time
   console-setup-linux
 )

@@ -1,12 +1,12 @@
 #pragma once
 // tqacc::CCSScriptingEngine: the process's keyword script engine as a core service. Every
 // algorithm the controller offers and every operation a plug-in publishes to scripts is a
-// keyword of this engine; the engine itself brings no keyword.
+// keyword of this engine; the engine itself brings the keywords "help" and "clear".
 //
-// Text form read by load(): one statement per line, the keyword first and its arguments after
-// it, separated by blanks or tabs; empty lines and lines whose first non-blank character is
-// '#' are skipped. A 0 byte ends the text early, so callers may pass the length with or
-// without the terminating 0.
+// Text form read by load(): one statement per line ("\n"), words separated by single blanks
+// (two blanks give an empty word). The keyword is the first word trimmed of white space; a
+// line whose keyword is empty or starts with '#' gives no item. The text ends at its first 0
+// byte or after `size` bytes, whichever comes first.
 #include <cstdint>
 
 #include "acc_export.h"
@@ -27,8 +27,18 @@ class TQACC_API CCSScriptingEngine : public tqcore::CCoreService, public tqcore:
   const char* type() const override { return Type(); }
 
   using tqcore::CAbstractScript::load;
-  // Appends one item per statement; the number of items appended.
+  // Appends one item per statement; the value is the number of text lines read (blank and
+  // comment lines included), not the number of items.
   tqcore::CExpected<uint64_t> load(const char* data, uint64_t size) override;
+  void optimize() override;
+
+ protected:
+  // "help" and "clear".
+  void keywordRegisterHelp();
+
+ private:
+  struct Impl;
+  Impl* m_pImpl = nullptr;
 };
 
 }  // namespace tqacc

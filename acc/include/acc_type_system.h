@@ -2,6 +2,7 @@
 // The acceleration library's version record. Loading the library enters it in the core's
 // sub-framework table as "ACC".
 #include <cstdint>
+#include <vector>
 
 #include "acc_export.h"
 #include "core_type_system.h"
@@ -30,6 +31,7 @@ namespace tqacc {
 class CImage2D;
 class CImage3D;
 class CHDLoaderRef;
+class CShape;
 struct SHierarchyDataNode;
 
 // Tags that give buffer contents a registered type (a dataset read as a matrix of doubles...);
@@ -43,13 +45,15 @@ struct CStructuredBuffer {};
 
 }  // namespace tqacc
 
-// The type ids of the library's value types (600 to 628); stored files and the core link
+// The type ids of the library's value types (600 to 629); stored files and the core link
 // carry them.
 namespace tqcore {
 TQ_CORE_TYPE_ID(tqacc::CImage2D, 600);
 TQ_CORE_TYPE_ID(tqacc::CHDLoaderRef, 601);
 TQ_CORE_TYPE_ID(tqacc::CImage3D, 602);
 TQ_CORE_TYPE_ID(tqacc::SHierarchyDataNode, 603);
+TQ_CORE_TYPE_ID(tqacc::CShape, 604);
+TQ_CORE_TYPE_ID(std::vector<tqacc::CShape>, 629);
 #define TQACC_TAG_TYPE_IDS(Tag, first)             \
   TQ_CORE_TYPE_ID(tqacc::Tag<double>, first);      \
   TQ_CORE_TYPE_ID(tqacc::Tag<float>, first + 1);   \

@@ -2,6 +2,7 @@
 // A stand-in for the histogram engine's "HISTOGRAM" analyzer: its packages answer with the
 // output id and statistics that the test sets, its start-up handler records the parameters
 // it was given, and tables come from files that the test writes into the working directory.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,11 +42,11 @@ class CHistogramFake : public CAnalyzerRegistryFixture {
     CAnalyzerRegistryFixture::TearDown();
   }
 
-  // Registers the fake; the answer is read by the packages when they run.
+  // Registers the fake for the pixel types listed; the answer is read by the packages when they run.
   void Register(Start start = Start::kANALYZE) {
     tqacc::CImage2DAnalyzerBuilder builder;
     builder.setName("HISTOGRAM");
-    for (tqacc::PixelType type : {tqacc::GRAY8, tqacc::RGB24, tqacc::BGR24, tqacc::RGBA, tqacc::ABGR})
+    for (tqacc::PixelType type : types)
       builder.set(type, [this](tqacc::CImage2DAnalyzer::DataPackage& p) -> tqcore::CExpected<bool> {
         if (answer.withOutputID) (void)tqcore::PSet<std::string>(p.properties, "OutputID", answer.outputID);
         if (answer.withStats) {
@@ -65,6 +66,7 @@ class CHistogramFake : public CAnalyzerRegistryFixture {
                                     const tqacc::CImage2DAnalyzer::SubImageSelector& ssh) -> tqcore::CExpected<uint64_t> {
       seenBins = tqcore::PGet<int>(parameters, "NBins", -1);
       seenValue = value;
+      if (beforeAnalysis) beforeAnalysis(model.managedImage());
       if (Start::kNOTHING == start) return uint64_t(7);
       auto done = [emit, start](tqacc::CImage2DModel& m, const std::vector<tqcore::CProperties>& sets,
                                 const std::vector<tqcore::CBuffer>& buffers, const std::vector<tqacc::CImage2D>& images) {
@@ -85,6 +87,9 @@ class CHistogramFake : public CAnalyzerRegistryFixture {
   }
 
   SAnswer answer;
+  std::vector<tqacc::PixelType> types = {tqacc::GRAY8, tqacc::RGB24, tqacc::BGR24, tqacc::RGBA, tqacc::ABGR};
+  // Called with the analysed image before the packages run (they may read what it sets).
+  std::function<void(const tqacc::CImage2D&)> beforeAnalysis;
   int seenBins = 0;
   uint64_t seenValue = 0;
   std::string m_dir;

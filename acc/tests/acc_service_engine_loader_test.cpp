@@ -124,7 +124,7 @@ TEST_F(EngineTree, ExcludeAndIncludeSetsNameFiles) {
   auto& logger = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSLogger>();
   logger.setDisabled(false);
   logger.setLevel(tqcore::CCSLogger::kLEVEL_NONE);
-  tqcore::CCSLogger::SetupDefault(logPath.c_str(), 64, 1024);
+  tqcore::CCSLogger::SetupDefault(logPath.c_str(), 4096, 1024);
   {
     CCSEngineLoader loader;
     tqacctest::CConsoleCapture console;

@@ -239,7 +239,7 @@ TEST_F(CoreServiceConfiguration, TraceMessages) {
   const std::string log = tqtest::TempDir() + "/config.log";
   logger.setDisabled(false);
   logger.setLevel(tqcore::CCSLogger::kLEVEL_NONE);
-  tqcore::CCSLogger::SetupDefault(log.c_str(), 64, 512);
+  tqcore::CCSLogger::SetupDefault(log.c_str(), 4096, 512);
   tqtest::WriteFile(root + "/etc/bad.cfg", "system.tmp:int32=1\n");
   CTestConfiguration config;
   EXPECT_FALSE(config.load(root + "/etc/bad.cfg"));

@@ -272,7 +272,7 @@ TEST_F(LoaderFolder, LogLines) {
   auto& logger = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSLogger>();
   logger.setDisabled(false);
   logger.setLevel(tqcore::CCSLogger::kLEVEL_NONE);
-  tqcore::CCSLogger::SetupDefault(logPath.c_str(), 64, 1024);
+  tqcore::CCSLogger::SetupDefault(logPath.c_str(), 4096, 1024);
   {
     tqtest::CCapturingConsole console;
     CCSGenericLoader loader;

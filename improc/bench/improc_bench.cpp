@@ -1,11 +1,14 @@
 // The library's hot kernels beside plain C++ loops over the same data: bilinear values of 10^6
 // points of a 4096 x 4096 REAL32 image, a 1024 -> 2048 GRAY16 upscale, the Sobel derivative and
 // the difference of 4096 x 4096 REAL32 images. After the run the ratios ours / plain loop are
-// printed.
+// printed. Also the covariance of a 512 x 512 matrix and the low-pass filter of a 2048 x 2048
+// image, each beside the same computation in plain loops (improc_filter_numpy.py times numpy and
+// scipy on data of the same sizes).
 // "--dump=<folder>" writes the bilinear image (image.f32, 4096 x 4096) and points (points.f64,
 // x y pairs) there for improc_bilinear_scipy.py, which times scipy on the same points.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -209,6 +212,89 @@ void BM_SubPlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_SubPlainLoop)->Unit(benchmark::kMillisecond);
 
+constexpr uint32_t kCOVSIDE = 512;
+constexpr uint32_t kLPFSIDE = 2048;
+
+struct SFilterData {
+  tqacc::CImage2D cov, lpf;
+  std::vector<float> covPlain, lpfPlain;
+};
+
+const SFilterData& FilterData() {
+  static const SFilterData data = [] {
+    SFilterData d;
+    const auto fill = [](uint32_t side, std::vector<float>& plain) {
+      return MakeImage<tqacc::SPixelF32>(side, tqacc::REAL32, [&plain](tqacc::SPixelF32& p) {
+        p.f4Px = float(Unit() * 2.0 - 1.0);
+        plain.push_back(p.f4Px);
+      });
+    };
+    d.cov = fill(kCOVSIDE, d.covPlain);
+    d.lpf = fill(kLPFSIDE, d.lpfPlain);
+    return d;
+  }();
+  return data;
+}
+
+void BM_ImageCovariance(benchmark::State& state) {
+  const SFilterData& d = FilterData();
+  RunImageFunction(state, [&d](const SData&) { return ImageCovariance(d.cov); });
+}
+BENCHMARK(BM_ImageCovariance)->Unit(benchmark::kMillisecond);
+
+// The same upper triangle and mirror, on one thread.
+void BM_CovariancePlainLoop(benchmark::State& state) {
+  const SFilterData& d = FilterData();
+  const uint32_t n = kCOVSIDE;
+  const float divisor = float(n * n - 1);
+  for (auto _ : state) {
+    std::vector<float> out(size_t(n) * n);
+    for (uint32_t r = 0; r < n; ++r) {
+      const float* a = d.covPlain.data() + size_t(r) * n;
+      for (uint32_t c = r; c < n; ++c) {
+        const float* b = d.covPlain.data() + size_t(c) * n;
+        float sum = 0.0f;
+        for (uint32_t k = 0; k < n; ++k) sum += a[k] * b[k];
+        out[size_t(r) * n + c] = float(double(sum) + 80000.0) / divisor;
+      }
+    }
+    for (uint32_t r = 1; r < n; ++r)
+      for (uint32_t c = 0; c < r; ++c) out[size_t(r) * n + c] = out[size_t(c) * n + r];
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_CovariancePlainLoop)->Unit(benchmark::kMillisecond);
+
+void BM_ImageLowPassFilter(benchmark::State& state) {
+  const SFilterData& d = FilterData();
+  RunImageFunction(state, [&d](const SData&) { return ImageLowPassFilter(d.lpf); });
+}
+BENCHMARK(BM_ImageLowPassFilter)->Unit(benchmark::kMillisecond);
+
+// The 13 x 13 box mean as column sums then row sums, in double precision.
+void BM_LowPassPlainLoop(benchmark::State& state) {
+  const SFilterData& d = FilterData();
+  const int n = int(kLPFSIDE), half = 6;
+  for (auto _ : state) {
+    std::vector<float> out(size_t(n) * n);
+    std::vector<double> columns(size_t(n) + 2 * half);
+    for (int y = 0; y < n; ++y) {
+      std::fill(columns.begin(), columns.end(), 0.0);
+      for (int r = std::max(0, y - half); r <= std::min(n - 1, y + half); ++r) {
+        const float* row = d.lpfPlain.data() + size_t(r) * n;
+        for (int x = 0; x < n; ++x) columns[size_t(x + half)] += row[x];
+      }
+      for (int x = 0; x < n; ++x) {
+        double sum = 0.0;
+        for (int k = 0; k <= 2 * half; ++k) sum += columns[size_t(x + k)];
+        out[size_t(y) * n + x] = float(sum / 169.0);
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_LowPassPlainLoop)->Unit(benchmark::kMillisecond);
+
 // Records each benchmark's mean real time per iteration beside the console output.
 class CRatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -251,7 +337,9 @@ int main(int argc, char** argv) {
   const char* const pairs[][2] = {{"BM_BilinearSolve", "BM_BilinearPlainLoop"},
                                   {"BM_ImageUpscale", "BM_UpscalePlainLoop"},
                                   {"BM_ImageDerivative", "BM_DerivativePlainLoop"},
-                                  {"BM_ImageSub", "BM_SubPlainLoop"}};
+                                  {"BM_ImageSub", "BM_SubPlainLoop"},
+                                  {"BM_ImageCovariance", "BM_CovariancePlainLoop"},
+                                  {"BM_ImageLowPassFilter", "BM_LowPassPlainLoop"}};
   for (const auto& pair : pairs) {
     const auto ours = reporter.times.find(pair[0]), anchor = reporter.times.find(pair[1]);
     if (ours == reporter.times.end() || anchor == reporter.times.end() || anchor->second <= 0) continue;

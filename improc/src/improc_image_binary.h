@@ -16,29 +16,16 @@ tqcore::CExpected<bool> CombineLines(tqacc::CImage2D& target, const tqacc::CImag
   tqacc::CImage2DPixelReader<PA> readerA(a);
   tqacc::CImage2DPixelReader<PB> readerB(b);
   const uint64_t width = target.widthInPixel();
-  tqcore::CError first;
-  bool failed = false;
-  const auto fail = [&first, &failed](const tqcore::CError& error) {
-    PrintLineError(error);
-    if (!failed) first = error;
-    failed = true;
-    return false;
-  };
-  auto lines = target.forEachLine(
-      [&](tqacc::CImage2D&, uint64_t y) {
-        auto expW = writer.scanlineAt(0, y);
-        if (expW.isError()) return fail(expW.error());
-        auto expA = readerA.scanlineAt(0, y);
-        if (expA.isError()) return fail(expA.error());
-        auto expB = readerB.scanlineAt(0, y);
-        if (expB.isError()) return fail(expB.error());
-        fn(expW.get(), expA.get(), expB.get(), width);
-        return true;
-      },
-      tqacc::CImage2D::kSEQUENTIAL, 0, std::function<bool(const tqcore::CProgressInfo&)>());
-  if (lines.isError()) return lines.error();
-  if (failed) return first;
-  return true;
+  return WalkLines(target, tqacc::CImage2D::kSEQUENTIAL, 0, [&](uint64_t y, const auto& fail) {
+    auto expW = writer.scanlineAt(0, y);
+    if (expW.isError()) return fail(expW.error());
+    auto expA = readerA.scanlineAt(0, y);
+    if (expA.isError()) return fail(expA.error());
+    auto expB = readerB.scanlineAt(0, y);
+    if (expB.isError()) return fail(expB.error());
+    fn(expW.get(), expA.get(), expB.get(), width);
+    return true;
+  });
 }
 
 // A new REAL32 image of op(A[i], B[i]) for two REAL32 images of one size.

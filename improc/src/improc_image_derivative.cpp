@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "acc_image2d_creator.h"
 #include "improc_image.h"
 #include "improc_image_support.h"
 
@@ -31,16 +30,8 @@ tqcore::CExpected<bool> CopyLine(tqacc::CImage2DPixelReader<SPixelF32>& reader,
 tqcore::CExpected<bool> ImageDerivative(const tqacc::CImage2D& in, tqacc::CImage2D& out) {
   TQ_TRACE_MODULE("improc_image");
   TQ_TRACE_SCOPE("ImageDerivative");
-  if (in.isNIL()) return TQ_ERROR("Input is NIL");
-  if (out.isNIL()) {
-    auto created = tqacc::CImage2DCreator::CreateInRAM(in.info(), ___ct, __LINE__);
-    if (created.isError()) return created.error();
-    out = created.get();
-  }
-  if (tqacc::REAL32 != in.info().type) return TQ_ERROR("Invalid input pixel type");
-  if (tqacc::REAL32 != out.info().type) return TQ_ERROR("Invalid output pixel type");
-  if (in.widthInPixel() != out.widthInPixel()) return TQ_ERROR("Input and output have different widths");
-  if (in.heightInPixel() != out.heightInPixel()) return TQ_ERROR("Input and output have different heights");
+  auto prepared = tqimproc::detail::PrepareReal32Pair(in, out, ___ct);
+  if (prepared.isError()) return prepared.error();
 
   const uint64_t w = in.widthInPixel(), h = in.heightInPixel();
   tqacc::CImage2DPixelReader<SPixelF32> reader(in);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +84,15 @@ void ExpectClose(const std::vector<double>& expected, const std::vector<T>& got,
     ASSERT_NEAR(expected[i], static_cast<double>(got[i]), tolerance(expected[i])) << where(i);
   }
 }
+// n values drawn from dist by a generator of the given seed.
+template <typename Dist>
+std::vector<float> RandomFloats(size_t n, uint32_t seed, Dist dist) {
+  std::mt19937 rng(seed);
+  std::vector<float> out(n);
+  for (float& v : out) v = dist(rng);
+  return out;
+}
+
 inline double Relative1e9(double v) { return 1e-9 * std::max(1.0, std::fabs(v)); }
 
 }  // namespace improctest

@@ -1,0 +1,4 @@
+// Intensity and sum of an image region: the module keeps its place in the plug-in's load order (its trace module record).
+#include "core_trace.h"
+
+TQ_TRACE_MODULE("en_image2d_image_statistics");

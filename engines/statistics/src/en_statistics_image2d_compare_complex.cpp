@@ -1,0 +1,8 @@
+// The tile functions of the comparison of complex images.
+#include "en_statistics_compare_tile.h"
+
+TQ_EN_STATISTICS_COMPARE_INSTANCE(SPixelComplexF32)
+TQ_EN_STATISTICS_COMPARE_INSTANCE(SPixelComplexI16)
+TQ_EN_STATISTICS_COMPARE_INSTANCE(SPixelComplexU16)
+TQ_EN_STATISTICS_COMPARE_INSTANCE(SPixelComplexI32)
+TQ_EN_STATISTICS_COMPARE_INSTANCE(SPixelComplexU32)

@@ -1,0 +1,6 @@
+// Handler CPU16 of "STATS": the type is not computed.
+#include "core_error.h"
+#include "core_trace.h"
+#include "en_statistics.h"
+
+TQ_EN_STATISTICS_REFUSED_HANDLER(CPU16, "en_statistics_image2d_cpxu2", 66)
