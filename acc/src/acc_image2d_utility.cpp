@@ -120,12 +120,12 @@ tqcore::CExpected<CImage2D> LayerImage(const CImage2D& image, uint32_t layer, co
 tqcore::CExpected<bool> compareImgLYN(const CImage2D& a, const CImage2D& b, float tolerance, bool verbose) {
   TQ_TRACE_SCOPE("compareImgLYN");
   CImage2D::Info ia, ib;
-  tqcore::CExpected<uint32_t> na = CImage3D::ExamineLayeredImage2D(a, ia);
+  tqcore::CExpected<uint64_t> na = CImage3D::ExamineLayeredImage2D(a, ia);
   if (na.isError()) return na.error();
-  tqcore::CExpected<uint32_t> nb = CImage3D::ExamineLayeredImage2D(b, ib);
+  tqcore::CExpected<uint64_t> nb = CImage3D::ExamineLayeredImage2D(b, ib);
   if (nb.isError()) return nb.error();
   if (na.get() != nb.get()) return TQ_ERROR("Error, different number of layers.");
-  for (uint32_t i = 0; i < na.get(); ++i) {
+  for (uint64_t i = 0; i < na.get(); ++i) {
     tqcore::CExpected<CImage2D> la = LayerImage(a, i, ___ct);
     if (la.isError()) return la.error();
     tqcore::CExpected<CImage2D> lb = LayerImage(b, i, ___ct);
@@ -191,9 +191,9 @@ tqcore::CExpected<bool> CImage2DUtility::ClearEx(CImage2D& image, const tqcore::
   uint32_t layers = 1;
   if (IsLayeredType(type)) {
     CImage2D::Info info;
-    tqcore::CExpected<uint32_t> examined = CImage3D::ExamineLayeredImage2D(image, info);
+    tqcore::CExpected<uint64_t> examined = CImage3D::ExamineLayeredImage2D(image, info);
     if (examined.isError()) return examined.error();
-    layers = examined.get();
+    layers = static_cast<uint32_t>(examined.get());
   }
   const uint64_t pixelSize = PixelSize(type, layers);
   if (0 == pixelSize) return TQ_ERROR(tqcore::TqF(text, sizeof(text), "Unsupported pixel type: %s", PixelTypeToString(type)));

@@ -19,6 +19,7 @@
 #include "acc_service_registry_hd_loader.h"
 #include "acc_service_registry_image2d.h"
 #include "acc_service_registry_image2d_handler.h"
+#include "acc_service_registry_image3d.h"
 #include "acc_service_registry_properties.h"
 #include "acc_service_scripting_engine.h"
 #include "core_console.h"
@@ -66,14 +67,12 @@ std::string ModuleStem(const std::string& path) {
 }  // namespace
 
 // The services by value, declared in their construction order, so that they are destroyed in
-// the reverse (the generic loader first). One service of the table is not part of this
-// library yet; its slot is kept here, in the tables below and in the note of each place:
-//   4  tqacc::CCSImage3DRegistry   (constructed 4, registered 4, unregistered 4, destroyed 15)
+// the reverse (the generic loader first).
 struct CCSEngineLoader::Impl {
   CCSImage2DAnalyzerRegistry m_analyzers;
   CCSImage2DHandlerRegistry m_handlers;
   CCSImage2DRegistry m_images;
-  // slot 4: CCSImage3DRegistry (not built yet)
+  CCSImage3DRegistry m_images3d;
   CCSCoreBufferRegistry m_buffers;
   CCSPropertiesRegistry m_properties;
   CCSFastletRegistry m_fastlets;
@@ -94,13 +93,13 @@ struct CCSEngineLoader::Impl {
   std::vector<tqcore::CCoreService*> m_registered;
 
   std::vector<tqcore::CCoreService*> registrationOrder() {
-    return {&m_analyzers, &m_handlers, &m_images, /* slot 4: image-3D registry */ &m_buffers, &m_properties,
+    return {&m_analyzers, &m_handlers, &m_images, &m_images3d, &m_buffers, &m_properties,
             &m_fastlets, &m_hdLoaders, &m_inspectorFactories, &m_nodeConverterFactories,
             &m_writerFactories, &m_scripting, &m_controller, &m_coordConvs, &m_coordConvFactories, &m_cache,
             &m_inference};
   }
   std::vector<tqcore::CCoreService*> unregistrationOrder() {
-    return {&m_analyzers, &m_handlers, &m_images, /* slot 4: image-3D registry */ &m_buffers, &m_properties,
+    return {&m_analyzers, &m_handlers, &m_images, &m_images3d, &m_buffers, &m_properties,
             &m_fastlets, &m_hdLoaders, &m_inspectorFactories, &m_nodeConverterFactories,
             &m_writerFactories, &m_scripting, &m_controller, &m_coordConvFactories, &m_coordConvs, &m_cache,
             &m_inference};

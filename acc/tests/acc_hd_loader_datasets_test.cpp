@@ -139,13 +139,17 @@ TEST_F(HDLoaderDatasets, FailingConversionsFailTheLoadAndAreLoggedOnce) {
 
 TEST_F(HDLoaderDatasets, StacksComeFromLayeredImagesOnly) {
   CHDLoaderRef ref = LoadSample(CHDLoader::kMEMORY);
-  // A GRAY8 dataset has no layers to stack.
-  EXPECT_EQ("No dataset (NIL image) [g/d]", ErrorOf(ref.dataset3D("g/d", {}, CHDLoader::kAVAILABLE)));
+  // A GRAY8 dataset is not split: its stack holds the dataset image itself.
+  auto single = ref.dataset3D("g/d", {}, CHDLoader::kAVAILABLE);
+  ASSERT_FALSE(single.isError()) << ErrorOf(single);
+  EXPECT_EQ(1u, single.get().count());
+  EXPECT_EQ(tqacc::GRAY8, single.get().info().type);
   tqacc::CImage2D::Info info{};
   info.szWidthInPixel = 2;
   info.szHeightInPixel = 1;
   info.type = tqacc::LYNU08;
   info.uDepthInBytes = 3;
+  info.uSampleSizeInBits = 8;
   CImage2D layered = tqacc::CImage2DCreator::CreateInRAM(info, tqcore::CCoreTrace::Empty(), __LINE__).get();
   tqacc::CImage2DWriter writer(layered);
   const unsigned char bytes[] = {1, 2, 3, 4, 5, 6};  // pixel-interleaved: (1,2,3) (4,5,6)
@@ -153,10 +157,12 @@ TEST_F(HDLoaderDatasets, StacksComeFromLayeredImagesOnly) {
   auto exp = tqacc::CImage3D::CreateFromLayeredImage2D(layered);
   ASSERT_FALSE(exp.isError()) << ErrorOf(exp);
   const tqacc::CImage3D stack = exp.get();
-  ASSERT_EQ(3u, stack.layers().size());
-  EXPECT_EQ(std::string("\x01\x04", 2), Pixels(stack.layers()[0]));
-  EXPECT_EQ(std::string("\x03\x06", 2), Pixels(stack.layers()[2]));
-  EXPECT_EQ("Not a layered image", ErrorOf(tqacc::CImage3D::CreateFromLayeredImage2D(tqtest_hd::FakeImage())));
+  ASSERT_EQ(3u, stack.count());
+  EXPECT_EQ(std::string("\x01\x04", 2), Pixels(stack.imageAtLayer(0)));
+  EXPECT_EQ(std::string("\x03\x06", 2), Pixels(stack.imageAtLayer(2)));
+  auto plain = tqacc::CImage3D::CreateFromLayeredImage2D(tqtest_hd::FakeImage());
+  ASSERT_FALSE(plain.isError()) << ErrorOf(plain);
+  EXPECT_EQ(1u, plain.get().count());
 }
 
 }  // namespace

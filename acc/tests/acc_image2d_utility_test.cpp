@@ -82,6 +82,7 @@ TEST(Image2DUtilityClear, ClearErrorsAndTheHsiFill) {
   // A three-layer LYNF32 image needs 12 bytes and is left as it is.
   tqacc::CImage2D::Info lyn = tqacctest::InfoOf(2, 2, tqacc::LYNF32);
   lyn.uDepthInBytes = 12;
+  lyn.uSampleSizeInBits = 32;
   CImage2D layered = tqacctest::ValueOf(tqacc::CImage2DCreator::CreateInRAM(lyn, tqcore::CCoreTrace::Empty(), __LINE__));
   WriteAll(layered, Bytes(48, 5));
   const float four[4] = {1, 2, 3, 4};

@@ -1,5 +1,5 @@
 # Child programs of the pixel tests: the type table printer and the arithmetic probe that the
-# python3 oracle drives.
+# python3 oracle drives; the band-stack memory probe.
 if(TQ_BUILD_TESTS)
   foreach(_p acc_pixel_table_probe acc_pixel_arith_probe acc_shape_probe)
     add_executable(tq_${_p} ${CMAKE_CURRENT_LIST_DIR}/programs/${_p}.cpp)
@@ -7,4 +7,8 @@ if(TQ_BUILD_TESTS)
     add_dependencies(tq_orvantis_acc_tests tq_${_p})
     add_dependencies(tq_orvantis_acc_shape_tests tq_${_p})
   endforeach()
+  # The band-stack memory probe.
+  add_executable(tq_acc_image3d_probe ${CMAKE_CURRENT_LIST_DIR}/programs/acc_image3d_probe.cpp)
+  target_link_libraries(tq_acc_image3d_probe PRIVATE tq_orvantis_acc)
+  add_dependencies(tq_orvantis_acc_image3d_tests tq_acc_image3d_probe)
 endif()

@@ -22,10 +22,10 @@ using tqacctest::ErrorOf;
 
 const std::string kFixtures = std::string(TQ_TEST_LIB_DIR) + "/testing/acc_engine_fixtures";
 
-// The services a loader registers (the image-3D and HD-loader registries are not built yet).
+// The services a loader registers.
 const char* const kServices[] = {
     "tqacc::CCSImage2DAnalyzerRegistry", "tqacc::CCSImage2DHandlerRegistry", "tqacc::CCSImage2DRegistry",
-    "tqacc::CCSCoreBufferRegistry", "tqacc::CCSPropertiesRegistry", "tqacc::CCSFastletRegistry",
+    "tqacc::CCSImage3DRegistry", "tqacc::CCSCoreBufferRegistry", "tqacc::CCSPropertiesRegistry", "tqacc::CCSFastletRegistry",
     "tqacc::CCSHDLoaderRegistry",
     "tqacc::CCSHDInspectorFactoryRegistry", "tqacc::CCSHDNodeConverterFactoryRegistry",
     "tqacc::CCSHDWriterFactoryRegistry", "tqacc::CCSScriptingEngine", "tqacc::CCSAlgorithmController",
