@@ -127,6 +127,10 @@ SProcessResult RunProcess(const std::vector<std::string>& argv, const std::vecto
   if (input.empty()) {
     ::close(inPipe[1]);
     inPipe[1] = -1;
+  } else {
+    // A blocking write of more than the pipe holds would wait for a child that itself waits for
+    // us to read its output: write only what fits and go back to reading.
+    ::fcntl(inPipe[1], F_SETFL, ::fcntl(inPipe[1], F_GETFL) | O_NONBLOCK);
   }
   pollfd fds[3] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}, {inPipe[1], POLLOUT, 0}};
   int open = 2;
@@ -151,7 +155,8 @@ SProcessResult RunProcess(const std::vector<std::string>& argv, const std::vecto
     if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
       const ssize_t n = (fds[2].revents & POLLOUT) ? ::write(fds[2].fd, input.data() + written, input.size() - written) : -1;
       if (n > 0) written += static_cast<size_t>(n);
-      if (n <= 0 || written >= input.size()) {
+      const bool full = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+      if (!full && (n <= 0 || written >= input.size())) {
         ::close(fds[2].fd);
         fds[2].fd = -1;
       }
