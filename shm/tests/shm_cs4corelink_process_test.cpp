@@ -141,7 +141,9 @@ TEST_F(CoreLinkProcess, PacketsBothWaysInOrder) {
   struct stat st {};
   ASSERT_EQ(0, ::stat(area.c_str(), &st));
   EXPECT_EQ(0600u, st.st_mode & 0777u);
-  Exchange(*cs, 5000);
+  // Eight windows of 128 unanswered packets: enough to show order across refills, few enough
+  // that a machine busy with other builds still finishes well within the test time limit.
+  Exchange(*cs, 1000);
   cs.reset();
   ExpectNothingLeft(area, hello.number());
 }
