@@ -87,8 +87,11 @@ class TQSTREAM_API CGraphContext {
 using RetainedRelease = std::function<tqcore::CExpected<bool>(uint32_t id)>;
 TQSTREAM_API void RegisterRetainedType(const std::string& publicTypeName, const RetainedRelease& release);
 TQSTREAM_API void UnregisterRetainedType(const std::string& publicTypeName);
-// The release of 2-D images: removes the identifier from the image registry when the registry
-// still exists and holds it. 2-D image pin data use it as soon as the image type has a public name.
+// The releases of images ("image") and band stacks ("image3d"): remove the identifier from the
+// 2-D or 3-D image registry when that registry still exists and holds it. Both types are entered
+// as retained types from the start, as are "hdloader", property sets and buffers (kept, nothing
+// to release).
 TQSTREAM_API tqcore::CExpected<bool> ReleaseImage2DIdentifier(uint32_t id);
+TQSTREAM_API tqcore::CExpected<bool> ReleaseImage3DIdentifier(uint32_t id);
 
 }  // namespace tqstream

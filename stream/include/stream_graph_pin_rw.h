@@ -2,7 +2,8 @@
 // Typed access to pin data during a node's run. Values become the byte blocks the graph context
 // stores per output pin and are read back from the block routed to an input pin:
 //   plain numbers: their own bytes; strings: their characters; vectors of numbers: the elements'
-//   bytes; vectors of strings: a property set holding "array", in its binary form.
+//   bytes; vectors of strings: a property set holding "array", in its binary form; images: the
+//   4-byte id under which the image waits in the 2-D image registry, one reference per consumer.
 // IPinDataHelper/OPinDataHelper work on a pin of the context's current node by name;
 // GetDataToNodeHelper/SetDataFromNodeHelper on an explicit node and pin.
 #include <cstdint>
@@ -24,6 +25,10 @@
 #include "stream_gn_abstract.h"
 #include "stream_graph.h"
 #include "stream_graph_context.h"
+
+namespace tqacc {
+class CImage2D;
+}  // namespace tqacc
 
 namespace tqstream {
 
@@ -113,6 +118,21 @@ struct SetDataFromNodeHelperV {
       return ctx.setData(type, node, pin, value.data(), value.size() * sizeof(T));
     }
   }
+};
+
+// Images: the writer adds a copy to the 2-D image registry and stores its id with one reference
+// per edge leaving the pin; the reader whose reference is the last removes the id again (its copy
+// keeps the pixels). Defined in the library, so the image headers stay out of this one.
+template <>
+struct TQSTREAM_API GetDataToNodeHelper<tqacc::CImage2D> {
+  static tqcore::CExpected<tqacc::CImage2D> Get(CGraphContext& ctx, const CGraphNodeAbstract& node,
+                                                const CGraphNodeAbstract::Pin& pin);
+};
+
+template <>
+struct TQSTREAM_API SetDataFromNodeHelper<tqacc::CImage2D> {
+  static tqcore::CExpected<uint64_t> Set(CGraphContext& ctx, const CGraphNodeAbstract& node,
+                                         const CGraphNodeAbstract::Pin& pin, const tqacc::CImage2D& value);
 };
 
 namespace detail {
@@ -210,6 +230,8 @@ struct OPinDataHelperV {
   extern template struct TQSTREAM_API IPinDataHelperV<T>;        \
   extern template struct TQSTREAM_API OPinDataHelperV<T>;
 TQ_STREAM_PIN_SCALARS(TQ_STREAM_EXTERN_PIN_SCALAR)
+extern template struct TQSTREAM_API IPinDataHelper<tqacc::CImage2D>;
+extern template struct TQSTREAM_API OPinDataHelper<tqacc::CImage2D>;
 TQ_STREAM_PIN_VECTORS(TQ_STREAM_EXTERN_PIN_VECTOR)
 #undef TQ_STREAM_EXTERN_PIN_SCALAR
 #undef TQ_STREAM_EXTERN_PIN_VECTOR

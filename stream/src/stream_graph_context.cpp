@@ -4,8 +4,11 @@
 #include <mutex>
 #include <new>
 
+#include "acc_hd_loader_ref.h"
 #include "acc_image2d.h"
+#include "acc_image3d.h"
 #include "acc_service_registry_image2d.h"
+#include "acc_service_registry_image3d.h"
 #include "core_buffer.h"
 #include "core_buffer_heap.h"
 #include "core_buffer_reader.h"
@@ -31,7 +34,11 @@ struct SRetainedTypes {
 SRetainedTypes& Retained() {
   static SRetainedTypes* p = [] {
     auto* r = new SRetainedTypes();
-    // Property sets and buffers are kept across resets; nothing to release for them.
+    // Images and band stacks travel as registry identifiers that go back to their registry.
+    r->types[tqcore::GetPublicTypeName<tqacc::CImage2D>()] = ReleaseImage2DIdentifier;
+    r->types[tqcore::GetPublicTypeName<tqacc::CImage3D>()] = ReleaseImage3DIdentifier;
+    // Loaders, property sets and buffers are kept across resets; nothing to release for them.
+    r->types[tqcore::GetPublicTypeName<tqacc::CHDLoaderRef>()] = nullptr;
     r->types[tqcore::GetPublicTypeName<tqcore::CProperties>()] = nullptr;
     r->types[tqcore::GetPublicTypeName<tqcore::CBuffer>()] = nullptr;
     return r;
@@ -40,20 +47,23 @@ SRetainedTypes& Retained() {
 }
 
 bool IsRetained(const std::string& type, RetainedRelease* pRelease) {
-  {
-    SRetainedTypes& r = Retained();
-    std::lock_guard<std::mutex> guard(r.lock);
-    auto it = r.types.find(type);
-    if (it != r.types.end()) {
-      if (pRelease != nullptr) *pRelease = it->second;
-      return true;
-    }
-  }
-  // 2-D images are known once their type carries a public name.
-  const std::string image = tqcore::GetPublicTypeName<tqacc::CImage2D>();
-  if (image == "undefined" || image != type) return false;
-  if (pRelease != nullptr) *pRelease = ReleaseImage2DIdentifier;
+  SRetainedTypes& r = Retained();
+  std::lock_guard<std::mutex> guard(r.lock);
+  auto it = r.types.find(type);
+  if (it == r.types.end()) return false;
+  if (pRelease != nullptr) *pRelease = it->second;
   return true;
+}
+
+// Gives an identifier back to the registry service R when that service still exists and holds it.
+template <typename R>
+tqcore::CExpected<bool> ReleaseIdentifier(uint32_t id) {
+  auto& manager = tqcore::CCoreServiceManager::GetInstance();
+  // A context that outlives the image registry has nothing left to give back.
+  if (!manager.exists(R::Type())) return false;
+  auto& registry = manager.service<R>();
+  if (!registry.contains(id)) return false;
+  return registry.itemRemove(id);
 }
 
 std::string PinKey(uint32_t nodeId, const std::string& pin) { return std::to_string(nodeId) + "." + pin; }
@@ -62,12 +72,12 @@ std::string PinKey(uint32_t nodeId, const std::string& pin) { return std::to_str
 
 tqcore::CExpected<bool> ReleaseImage2DIdentifier(uint32_t id) {
   TQ_TRACE_SCOPE("tqstream::ReleaseImage2DIdentifier");
-  auto& manager = tqcore::CCoreServiceManager::GetInstance();
-  // A context that outlives the image registry has nothing left to give back.
-  if (!manager.exists(tqacc::CCSImage2DRegistry::Type())) return false;
-  auto& registry = manager.service<tqacc::CCSImage2DRegistry>();
-  if (!registry.contains(id)) return false;
-  return registry.itemRemove(id);
+  return ReleaseIdentifier<tqacc::CCSImage2DRegistry>(id);
+}
+
+tqcore::CExpected<bool> ReleaseImage3DIdentifier(uint32_t id) {
+  TQ_TRACE_SCOPE("tqstream::ReleaseImage3DIdentifier");
+  return ReleaseIdentifier<tqacc::CCSImage3DRegistry>(id);
 }
 
 void RegisterRetainedType(const std::string& publicTypeName, const RetainedRelease& release) {
