@@ -20,6 +20,14 @@ PACKAGES=(
   netpbm python3-pil
   # the statistics engine's benchmark anchor (gdalinfo -stats on a GeoTIFF)
   gdal-bin
+  # TIFF/GeoTIFF plug-in (libtiff, libgeotiff; tiffinfo/tiffdump are test oracles)
+  libtiff-dev libgeotiff-dev libtiff-tools
+  # JPEG 2000, JPEG and PNG plug-ins (opj_dump is a test oracle)
+  libopenjp2-7-dev libopenjp2-tools libjpeg-dev libpng-dev
+  # FFT engine
+  libfftw3-dev
+  # OpenCL accelerator service; pocl gives a CPU device where no GPU driver is present
+  ocl-icd-opencl-dev opencl-headers pocl-opencl-icd clinfo
   # the painter's 8x8 glyph table is generated from a console font at build time
   console-setup-linux
 )
