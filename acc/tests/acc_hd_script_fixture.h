@@ -2,7 +2,9 @@
 // The scripted writer against an in-process recording writer: a factory for paths ending in
 // ".rec" whose writer keeps every pushed node (with the buffer or image bound to it), removes
 // nodes like a real writer and "writes" by remembering the list (or fails when asked to).
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +20,9 @@
 #include "core_buffer_reader.h"
 
 namespace tqtest_hd {
+
+// The load mode of the statements made from files in these tests.
+constexpr tqacc::CHDLoader::DatasetModeLoad kMode = tqacc::CHDLoader::kEXPORTED;
 
 struct SPushed {
   SHierarchyDataNode node{};
@@ -144,16 +149,20 @@ class HDScript : public CHDLoaderFixture {
                                                                               tqcore::CCoreTrace::Empty(), 0);
     return ErrorOf(script().load(buffer));
   }
-  // Steps until the end or an error (at most limit steps); the error text, and the steps run.
-  std::string run(int* steps = nullptr, int limit = 100000) {
+  // Steps until the end or an error; the error text, and the steps run. A statement that stays
+  // current (a write or clone running on its own thread) is polled again after 1 ms.
+  std::string run(int* steps = nullptr) {
     int n = 0;
-    while (!script().isTerminated() && n < limit) {
+    while (!script().isTerminated()) {
       ++n;
+      const uint64_t before = script().currentIndex();
       auto exp = script().executeOneStep();
       if (exp.isError()) {
         if (steps != nullptr) *steps = n;
         return exp.error().messageOnly();
       }
+      if (!script().isTerminated() && before == script().currentIndex())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (steps != nullptr) *steps = n;
     return std::string();

@@ -113,7 +113,9 @@ TEST_F(HDScript, ParametersAreReplacedInKeyOrder) {
     script().setParameters(p);
     tqacctest::CConsoleCapture console;
     EXPECT_EQ(row.error, load(row.line)) << row.line;
-    if (row.error.empty()) EXPECT_EQ(row.firstArgument, script().itemAt(0).vArguments.at(0));
+    if (row.error.empty()) {
+      EXPECT_EQ(row.firstArgument, script().itemAt(0).vArguments.at(0));
+    }
   }
 }
 
