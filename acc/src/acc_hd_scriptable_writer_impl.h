@@ -32,6 +32,10 @@ inline uint64_t HDKeywordHash(const std::string& keyword) {
 constexpr int64_t kHDMaxRank = 64;
 constexpr uint64_t kHDMaxElements = uint64_t{1} << 28;
 
+// Steps a loaded script to its end; a statement that stays current (a write or clone on its
+// own thread) is polled again after about 1 ms. The first step error is returned.
+tqcore::CExpected<bool> HDRunScript(CHDScriptableWriter& writer);
+
 // The tokens of one script line (quotes, empty tokens, "#EMPTY"), as statements see them.
 std::vector<std::string> HDScriptTokens(const std::string& line);
 

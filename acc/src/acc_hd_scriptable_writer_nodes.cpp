@@ -39,6 +39,18 @@ void CopyField(char (&field)[N], const std::string& text) {
 
 void Done(ScriptItem& item) { item.uAction |= tqcore::CAbstractScript::kGO_NEXT_ITEM; }
 
+// Pushes a GROUP node at the composed path; the statement is done once it is listed.
+Result PushGroup(CHDWriterRef& writer, tqcore::CExpected<std::string>&& path, ScriptItem& item) {
+  if (path.isError()) return path.error();
+  SHierarchyDataNode& node = writer.nextNode();
+  node.type = SHierarchyDataNode::GROUP;
+  CopyField(node.strPath, path.get());
+  auto pushed = writer.pushNode(node);
+  if (pushed.isError()) return pushed.error();
+  Done(item);
+  return true;
+}
+
 // Product of the first rank dimensions (1 for rank 0); false when it overflows or passes
 // the largest element count a statement makes or binds.
 bool ElementCount(const uint32_t* dims, uint64_t rank, uint64_t& count) {
@@ -382,15 +394,7 @@ tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_AddGroupStatement(ScriptIte
   if (item.vArguments.empty()) return TQ_ERROR("Required group name");
   auto args = m_PrepareArguments(item.vArguments);
   if (args.isError()) return args.error();
-  auto path = m_FullPath(args.get().front());
-  if (path.isError()) return path.error();
-  SHierarchyDataNode& node = m_Writer.nextNode();
-  node.type = SHierarchyDataNode::GROUP;
-  CopyField(node.strPath, path.get());
-  auto pushed = m_Writer.pushNode(node);
-  if (pushed.isError()) return pushed.error();
-  Done(item);
-  return true;
+  return PushGroup(m_Writer, m_FullPath(args.get().front()), item);
 }
 
 tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_AddGIteratorStatement(ScriptItem& item) {
@@ -410,15 +414,7 @@ tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_AddGIteratorStatement(Scrip
     if (padding.isError()) return padding.error();
     m_GroupIterators[item.szPosition] = SGroupIterator{args[0], padding.get(), count.get(), 1};
   }
-  auto path = m_FullPath(std::string());
-  if (path.isError()) return path.error();
-  SHierarchyDataNode& node = m_Writer.nextNode();
-  node.type = SHierarchyDataNode::GROUP;
-  CopyField(node.strPath, path.get());
-  auto pushed = m_Writer.pushNode(node);
-  if (pushed.isError()) return pushed.error();
-  Done(item);
-  return true;
+  return PushGroup(m_Writer, m_FullPath(std::string()), item);
 }
 
 tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_EndGIteratorStatement(ScriptItem& item) {
