@@ -53,6 +53,18 @@ struct SGroupIterator {
   uint64_t uCurrent = 0;
 };
 
+// The walk behind ScriptItemsFromHDFiles: the items of the nodes before the first node that
+// could not be rebuilt, and whether the walk stopped at one (its error).
+struct SCloneWalk {
+  std::vector<ScriptItem> items;
+  bool nodeError = false;
+  tqcore::CError error;
+};
+tqcore::CExpected<SCloneWalk> HDCloneWalk(const char* filePath, unsigned int& loaderId,
+                                          const std::map<std::string, std::string>& renames, bool withChildren,
+                                          CHDScriptableWriter::TypeReference reference,
+                                          CHDLoader::DatasetModeLoad mode, const CHDScriptableWriter::ProgressFn& progress);
+
 struct CHDScriptableWriter::Impl {
   std::string m_strFileName;
   std::future<SCloneResult> m_CloneFuture;
