@@ -31,6 +31,7 @@ using tqacctest::ValueOf;
 // Records every package it runs and counts the jobs each slot has seen in "jobs".
 class CRecordingAnalyzer : public CImage2DAnalyzer {
  public:
+  using CImage2DAnalyzer::setHandlerForImageType;
   struct SSeen {
     uint64_t job, x, y, w, h;
     bool hasShape;
