@@ -15,13 +15,7 @@
 #include "stream_test_nodes.h"
 #include "tq_test.h"
 
-using tqstream::CGraph;
-using tqstream::CGraphContext;
-using tqstreamtest::CTestNode;
-using tqstreamtest::CTypeScope;
-using tqstreamtest::Pins;
 using tqstreamtest::Probe;
-using tqstreamtest::TGraph;
 using Vec3 = tqmath::Vec<float, 3>;
 using Outline = tqacc::CShape::GeometryImage2D;
 
@@ -57,31 +51,20 @@ std::string SetBytes(const tqcore::CProperties& set) {
 
 // A producer with a colour and a shape output feeding a consumer's matching inputs; "raw" pins of
 // both types take hand-made blocks, "loose" inputs are fed by nothing.
-class StreamPinValueTypes : public ::testing::Test {
+class StreamPinValueTypes : public tqstreamtest::CProducerConsumer {
  protected:
+  StreamPinValueTypes() : CProducerConsumer("Test::Val") {}
   void SetUp() override {
     ASSERT_EQ("shape", m_shape);
     ASSERT_NE(std::string(tqcore::CTypes::kUNDEFINED), m_vec);
-    m_p = &tqstreamtest::Create("Test::Val", Pins({}, {"c:" + m_vec, "cr:" + m_vec, "s:" + m_shape, "sr:" + m_shape}));
-    m_c = &tqstreamtest::Create(
-        "Test::Val", Pins({"c:" + m_vec, "cr:" + m_vec, "s:" + m_shape, "sr:" + m_shape, "cl:" + m_vec, "sl:" + m_shape}, {}));
-    ASSERT_FALSE(m_g.nodeAdd(*m_p, CGraph::kRUN).isError());
-    ASSERT_FALSE(m_g.nodeAdd(*m_c, CGraph::kRUN).isError());
-    for (const char* pin : {"c", "cr", "s", "sr"}) {
-      std::string key;
-      ASSERT_FALSE(m_g.connect(m_p->id(), pin, m_c->id(), pin, key).isError());
-    }
-    Probe::bind(ctx(), &m_g);
+    const std::vector<std::string> outputs{"c:" + m_vec, "cr:" + m_vec, "s:" + m_shape, "sr:" + m_shape};
+    std::vector<std::string> inputs = outputs;
+    inputs.push_back("cl:" + m_vec);
+    inputs.push_back("sl:" + m_shape);
+    ASSERT_NO_FATAL_FAILURE(join(outputs, inputs, {"c", "cr", "s", "sr"}));
   }
-  CGraphContext& ctx() { return m_g.context(); }
-  void producer() { Probe::current(ctx(), *m_p); }
-  void consumer() { Probe::current(ctx(), *m_c); }
   const std::string m_vec = tqcore::GetPublicTypeName<Vec3>();
   const std::string m_shape = tqcore::GetPublicTypeName<tqacc::CShape>();
-  CTypeScope m_type{"Test::Val"};
-  TGraph m_g;
-  CTestNode* m_p = nullptr;
-  CTestNode* m_c = nullptr;
 };
 
 }  // namespace
