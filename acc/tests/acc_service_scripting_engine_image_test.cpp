@@ -8,6 +8,8 @@
 
 #include "acc_image2d.h"
 #include "acc_image2d_loader.h"
+#include "acc_image2d_pixel_accessors.h"
+#include "acc_image2d_writer.h"
 #include "acc_script_support.h"
 #include "acc_service_registry_buffer.h"
 #include "acc_service_registry_image2d.h"
@@ -150,6 +152,9 @@ TEST_F(ImageKeywords, SubimagesShareTheirPixels) {
   EXPECT_EQ(5u, sub.info().szHeightInPixel);
   EXPECT_EQ(10u, sub.subImageX());
   EXPECT_EQ(20u, sub.subImageY());
+  CImage2D writable = sub;
+  tqacc::CImage2DWriter(writable).unsafeScanlineAt(1, 2)[0] = 77;
+  EXPECT_EQ(77, tqacctest::ValueOf(tqacc::CImage2DPixelReader<tqacc::SPixelGray8>(image("BIG")).scanlineAt(11, 22))->btPx);
   // Negative components stand for the largest count: a width or height to the image's edge,
   // a start past it.
   ASSERT_EQ("", errorOf("tools.image.subimage @input#0:image=BIG @output#0:image=T box:vec4f=[95,98,-3,-0.5]"));
