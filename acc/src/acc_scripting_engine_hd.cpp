@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "acc_hd_loader_ref.h"
+#include "acc_hd_scriptable_writer.h"
 #include "acc_image2d.h"
 #include "acc_image2d_loader.h"
 #include "acc_scripting_engine_keywords.h"
@@ -14,6 +15,8 @@
 #include "acc_service_registry_image2d.h"
 #include "acc_service_scripting_engine.h"
 #include "core_abort.h"
+#include "core_buffer_heap.h"
+#include "core_buffer_writer.h"
 #include "core_console.h"
 #include "core_format.h"
 #include "core_progress_info.h"
@@ -237,8 +240,28 @@ Expected HDWriter(detail::Item& item) {
   item.uAction = tqcore::CAbstractScript::kGO_NEXT_ITEM;
   const std::string command = tqcore::join(item.vArguments, " ");
   if (command.empty()) return TQ_ERROR("Empty hd writer command");
-  // The scripted writer belongs to the HD write side, which this library does not have yet.
-  return TQ_ERROR("HD writer not available");
+  // One writer for the process, its file state carried from one statement to the next; it is
+  // never destroyed, so that no exit-time teardown reaches services already gone.
+  static CHDScriptableWriter& writer = *new CHDScriptableWriter();
+  tqcore::CHeapBuffer buffer = tqcore::CHeapBuffer::Create(command.size() + 1, 16, ___ct, __LINE__);
+  if (buffer.isNIL()) return TQ_ERROR("Could not allocate buffer");
+  tqcore::CBufferWriter bufferWriter(buffer);
+  bufferWriter.zeroize();
+  tqcore::CExpected<uint64_t> appended = bufferWriter.appendCString(command.c_str());
+  if (appended.isError()) return appended.error();
+  tqcore::CExpected<uint64_t> loaded = writer.load(buffer);
+  if (loaded.isError()) {
+    writer.reset();
+    return loaded.error();
+  }
+  while (!writer.isTerminated()) {
+    tqcore::CExpected<uint64_t> step = writer.executeOneStep();
+    if (step.isError()) {
+      writer.reset();
+      return step.error();
+    }
+  }
+  return true;
 }
 
 }  // namespace

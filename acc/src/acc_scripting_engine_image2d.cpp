@@ -319,10 +319,17 @@ Expected Image3DToHD(detail::Item& item) {
   CStatementArgumentsBuilder args;
   Expected made = detail::StartStatement(item, args);
   if (made.isError()) return made.error();
+  tqcore::CCSTerminal& terminal = Terminal();
   const auto input = args.input<CImage2D>(0, CImage2D());
   if (input.first.isNIL()) return TQ_ERROR("No image in registry");
-  // The layered hierarchical-data export needs the HD write side, not in this library yet.
-  return TQ_ERROR("Not implemented");
+  const std::string layersFilename = args.local<std::string>("layers_filename", "");
+  const std::string outputFilename = args.local<std::string>("output_filename", "");
+  tqcore::CExpected<CImage3D> stack = CImage3D::CreateFromLayeredImage2D(input.first);
+  if (stack.isError()) return stack.error();
+  Expected exported = CImage3D::ExportToLayeredHD(stack.get(), outputFilename, layersFilename, tqcore::CProperties());
+  if (exported.isError()) return exported.error();
+  terminal.printLn("Exported.");
+  return true;
 }
 
 // Polls the model until the quick-look exists, with a pause between polls; a request that

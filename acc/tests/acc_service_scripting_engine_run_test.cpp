@@ -109,18 +109,28 @@ bool InstallReader(const std::string& dir, const std::string& plugin) {
 
 TEST(ScriptRun, MergedBandsAndHDFilesThroughTheReaderPlugin) {
   if (!HavePython("numpy, h5py")) GTEST_SKIP() << "python3 with numpy and h5py missing";
+  if (!std::ifstream("/usr/bin/h5dump").good()) GTEST_SKIP() << "h5dump missing";
   const std::string dir = tqtest::TempDir();
-  if (!InstallReader(dir, "tq_orvantis_io_h5.so")) GTEST_SKIP() << "HDF5 reader plug-in not built";
+  if (!InstallReader(dir, "tq_orvantis_io_h5.so")) GTEST_SKIP() << "HDF5 plug-in not built";
   Python(dir,
-         "import h5py\n"
          "for i in range(3):\n"
          "    (np.arange(30, dtype='<f4').reshape(5, 6) + 100 * i).tofile('b%d.tgx' % i)\n"
          "    open('b%d.tgx.info' % i, 'w').write('size=5x6\\npixel-type=REAL32\\n')\n"
-         "with h5py.File('k.h5', 'w') as f:\n"
-         "    for i, n in enumerate(['red', 'nir', 'swir']):\n"
-         "        f[n] = np.fromfile('b%d.tgx' % i, dtype='<f4').reshape(5, 6)\n");
-  auto r = RunScript(dir, "tools.image.merge output_file:string=m.tgx image_files:vector<string>=[b0.tgx,b1.tgx,b2.tgx]\n");
+         "open('names.txt', 'w').write('red\\nnir\\nswir\\n')\n");
+  auto r = RunScript(dir,
+                     "tools.image.merge output_file:string=m.tgx image_files:vector<string>=[b0.tgx,b1.tgx,b2.tgx]\n"
+                     "tools.image.load @output#0:image=M file:string=m.tgx\n"
+                     "tools.image.3d_to_hd @input#0:image=M layers_filename:string=names.txt output_filename:string=k.h5\n");
   ASSERT_EQ(0, r.exitCode) << r.out << r.err;
+  EXPECT_NE(std::string::npos, r.out.find("Exported.")) << r.out;
+  const auto attributes = tqtest::RunProcess({"/usr/bin/h5dump", "-A", dir + "/k.h5"});
+  const size_t producer = attributes.out.find("ATTRIBUTE \"Producer\"");
+  ASSERT_NE(std::string::npos, producer) << attributes.out;
+  const std::string block = attributes.out.substr(producer, attributes.out.find("ATTRIBUTE ", producer + 1) - producer);
+  EXPECT_NE(std::string::npos, block.find("\"TqOrvantis\"")) << block;
+  const auto nir = tqtest::RunProcess({"/usr/bin/h5dump", "-d", "/nir", "-b", "LE", "-o", dir + "/nir.bin", dir + "/k.h5"});
+  EXPECT_EQ(0, nir.exitCode) << nir.err;
+  EXPECT_EQ(tqtest::ReadFile(dir + "/b1.tgx"), tqtest::ReadFile(dir + "/nir.bin"));
   EXPECT_EQ("True\nTrue\n",
             Python(dir,
                    "b = [np.fromfile('b%d.tgx' % i, dtype='<f4').reshape(5, 6) for i in range(3)]\n"
@@ -155,6 +165,30 @@ TEST(ScriptRun, MergedBandsAndHDFilesThroughTheReaderPlugin) {
                    "print(len(dumps) == 3 and all(open(p, 'rb').read() == f[n][()].astype('<f4').tobytes()"
                    " for p, n in zip(dumps, names)))\n",
                    r.out));
+}
+
+TEST(ScriptRun, WriterStatementsBuildOneFile) {
+  if (!std::ifstream("/usr/bin/h5dump").good()) GTEST_SKIP() << "h5dump missing";
+  const std::string dir = tqtest::TempDir();
+  if (!InstallReader(dir, "tq_orvantis_io_h5.so")) GTEST_SKIP() << "HDF5 plug-in not built";
+  // A failed command drops the writer's statements, not the file it builds.
+  auto r = RunScript(dir,
+                     "tools.hd.writer create_file w.h5\n"
+                     "tools.hd.writer add_group /g\n"
+                     "tools.hd.writer no_such_command\n");
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_NE(std::string::npos, r.err.find("(line 2)")) << r.err;
+  r = RunScript(dir,
+                "tools.hd.writer create_file w.h5\n"
+                "tools.hd.writer add_group /g\n"
+                "tools.hd.writer add_group /g/h\n"
+                "tools.hd.writer write_file\n"
+                "tools.hd.writer\n");
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ(0u, r.err.find("Empty hd writer command (line 4)\n")) << r.err;
+  const auto dump = tqtest::RunProcess({"/usr/bin/h5dump", "-n", dir + "/w.h5"});
+  EXPECT_EQ(0, dump.exitCode) << dump.err;
+  EXPECT_NE(std::string::npos, dump.out.find(" group      /g/h")) << dump.out;
 }
 
 }  // namespace
