@@ -71,6 +71,15 @@ TEST(ScriptRun, AFailingStatementGivesItsMessageAndLine) {
   EXPECT_EQ(0u, bad.err.find("Error while getting output: Not found\nInvalid pixel type (line 0)\n")) << bad.err;
 }
 
+TEST(ScriptRun, StoreItemsAndTheirKeys) {
+  const std::string dir = tqtest::TempDir();
+  const auto r = RunScript(dir,
+                           "tools.store.create region:string=R data:string=D @global#0:uint64=G\n"
+                           "tools.store.create region:string=R @global#0:uint64=H\n");
+  EXPECT_EQ(1, r.exitCode);
+  EXPECT_EQ(0u, r.err.find("Store item not created (line 1)\n")) << r.err;
+}
+
 TEST(ScriptRun, ImagesThroughKeywordsMatchNumpy) {
   if (!HavePython("numpy")) GTEST_SKIP() << "python3 with numpy missing";
   const std::string dir = tqtest::TempDir();

@@ -10,6 +10,7 @@
 
 #include "acc_service_engine_loader.h"
 #include "acc_service_scripting_engine.h"
+#include "core_service_exchange_store.h"
 #include "core_service_manager.h"
 
 namespace {
@@ -53,8 +54,14 @@ int main(int argc, char** argv) {
   std::ostringstream text;
   text << in.rdbuf();
   tqacc::CCSEngineLoader loader;
+  // The exchange store of tools.store.create is the application's service, not the loader's.
+  tqcore::CCSExchangeStore store;
+  auto& manager = tqcore::CCoreServiceManager::GetInstance();
+  const bool ownStore = !manager.exists(tqcore::CCSExchangeStore::Type()) && !manager.registerService(store).isError();
   loader.scanSystemDefaultPaths({}, {});
   // Plug-ins stay loaded until the process ends, as in the system: the reader plug-ins' worker
   // threads may still run their thread-exit code.
-  return Run(text.str());
+  const int code = Run(text.str());
+  if (ownStore) (void)manager.unregisterService(tqcore::CCSExchangeStore::Type()).isError();
+  return code;
 }
