@@ -150,36 +150,56 @@ template <typename P, typename F>
   return s;
 }
 
-// The largest (kMax) or smallest key of n pixels and whether one of them has a non-finite part.
+// A column from x on (before end), at or before the first whose pixel can change or tie the
+// running extreme m (a magnitude at least m for the maximum, at most m for the minimum) or has a
+// non-finite part; end when there is none.
+// The search compares keys (no square root per pixel) with a bound a little looser than the
+// extreme's square, so it may offer a pixel that cannot reach, never miss one that can.
 template <bool kMax, typename P>
-[[gnu::always_inline]] inline double LaneBest(const P* px, uint64_t n, bool& notFinite) {
+inline double KeyBound(double m) {
+  if constexpr (!kComplex<P>) return m;
+  else if constexpr (kMax) return m <= 0 ? -std::numeric_limits<double>::infinity() : m * m * (1 - 0x1p-50);
+  else return m * m * (1 + 0x1p-50);
+}
+template <bool kMax, typename P>
+[[gnu::always_inline]] inline int Reaches(const P& p, double bound) {
+  // Branch-free (no short-circuit), so that a block of these vectorises.
+  const double key = MagnitudeKey(p);
+  int reach = kMax ? (key >= bound) : (key <= bound);
+  if constexpr (kFloating<P>) {
+    reach |= !(std::fabs(PartOf(p, 0)) <= DBL_MAX);
+    if constexpr (kComplex<P>) reach |= !(std::fabs(PartOf(p, 1)) <= DBL_MAX);
+  }
+  return reach;
+}
+template <bool kMax, typename P>
+[[gnu::always_inline]] inline uint64_t NextReachingBody(const P* px, uint64_t x, uint64_t end, double m) {
+  const double bound = KeyBound<kMax, P>(m);
+  // Chunks of 256 pixels in sixteen lanes of flags; the chunk that holds a candidate is then
+  // searched one pixel at a time.
   constexpr int kLANES = 16;
-  constexpr double kWORST = kMax ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  double lane[kLANES];
-  bool bad[kLANES];
-  for (int k = 0; k < kLANES; ++k) lane[k] = kWORST, bad[k] = false;
-  uint64_t i = 0;
-  for (; i + kLANES <= n; i += kLANES) {
+  constexpr uint64_t kCHUNK = 256;
+  for (; x + kCHUNK <= end; x += kCHUNK) {
+    int hit[kLANES] = {};
+    for (uint64_t j = 0; j < kCHUNK; j += kLANES) {
 #pragma omp simd
-    for (int k = 0; k < kLANES; ++k) {
-      const double key = MagnitudeKey(px[i + k]);
-      lane[k] = kMax ? (key > lane[k] ? key : lane[k]) : (key < lane[k] ? key : lane[k]);
-      bad[k] |= NotFiniteFast(px[i + k]);
+      for (int k = 0; k < kLANES; ++k) hit[k] |= Reaches<kMax>(px[x + j + k], bound);
     }
+    int any = 0;
+    for (int k = 0; k < kLANES; ++k) any |= hit[k];
+    if (any) break;
   }
-  double best = kWORST;
-  bool any = false;
-  for (int k = 0; k < kLANES; ++k) {
-    best = kMax ? (lane[k] > best ? lane[k] : best) : (lane[k] < best ? lane[k] : best);
-    any |= bad[k];
-  }
-  for (; i < n; ++i) {
-    const double key = MagnitudeKey(px[i]);
-    best = kMax ? (key > best ? key : best) : (key < best ? key : best);
-    any |= NotFiniteFast(px[i]);
-  }
-  notFinite = any;
-  return best;
+  for (; x < end; ++x)
+    if (Reaches<kMax>(px[x], bound)) return x;
+  return end;
+}
+template <typename P>
+[[gnu::always_inline]] inline uint64_t NextMaxCandidateBody(const P* px, uint64_t x, uint64_t end, double m) {
+  return NextReachingBody<true>(px, x, end, m);
+}
+template <typename P>
+[[gnu::always_inline]] inline uint64_t NextMinCandidateBody(const P* px, uint64_t x, uint64_t end, double m) {
+  return NextReachingBody<false>(px, x, end, m);
 }
 
 // One body per pixel record, compiled for AVX-512, AVX2 and the baseline; the machine's is called.
@@ -216,14 +236,6 @@ template <typename P>
 [[gnu::always_inline]] inline double PowerSumBody(const P* px, uint64_t n) {
   return LaneSum(px, n, [](const P& p) { return PowerOf(p); });
 }
-template <typename P>
-[[gnu::always_inline]] inline double MaxKeyBody(const P* px, uint64_t n, bool& notFinite) {
-  return LaneBest<true>(px, n, notFinite);
-}
-template <typename P>
-[[gnu::always_inline]] inline double MinKeyBody(const P* px, uint64_t n, bool& notFinite) {
-  return LaneBest<false>(px, n, notFinite);
-}
 // Grey values and their squares summed exactly; n at most 65536, so 64 bits cannot wrap.
 template <typename P>
 [[gnu::always_inline]] inline uint64_t GreySumBody(const P* px, uint64_t n) {
@@ -246,8 +258,8 @@ TQ_IMPROC_ISA_DISPATCH(uint64_t, GreySum, (const P* px, uint64_t n), (px, n))
 TQ_IMPROC_ISA_DISPATCH(uint64_t, GreyPowerSum, (const P* px, uint64_t n), (px, n))
 TQ_IMPROC_ISA_DISPATCH(double, MagnitudeSum, (const P* px, uint64_t n), (px, n))
 TQ_IMPROC_ISA_DISPATCH(double, PowerSum, (const P* px, uint64_t n), (px, n))
-TQ_IMPROC_ISA_DISPATCH(double, MaxKey, (const P* px, uint64_t n, bool& notFinite), (px, n, notFinite))
-TQ_IMPROC_ISA_DISPATCH(double, MinKey, (const P* px, uint64_t n, bool& notFinite), (px, n, notFinite))
+TQ_IMPROC_ISA_DISPATCH(uint64_t, NextMaxCandidate, (const P* px, uint64_t x, uint64_t end, double m), (px, x, end, m))
+TQ_IMPROC_ISA_DISPATCH(uint64_t, NextMinCandidate, (const P* px, uint64_t x, uint64_t end, double m), (px, x, end, m))
 #undef TQ_IMPROC_ISA_DISPATCH
 
 }  // namespace reduction

@@ -152,8 +152,11 @@ class CExtreme {
       : m_trace(trace), m_writer(buffer), m_room(room), m_free(room), m_warnDropped(warnDropped) {}
 
   EStep run(const P* row, uint64_t y, uint64_t x0, uint64_t x1) {
-    if (cannotReach(row, x0, x1)) return EStep::kGO;
-    for (uint64_t x = x0; x <= x1; ++x) {
+    // Only the pixels that can reach the running extreme (or are not finite) are looked at
+    // one by one; the search for them is vectorised.
+    for (uint64_t x = x0;; ++x) {
+      x = EExtreme::kMAX == D ? NextMaxCandidate(row, x, x1 + 1, m_extreme) : NextMinCandidate(row, x, x1 + 1, m_extreme);
+      if (x > x1) break;
       const P& p = row[x];
       if (NotFinite(p)) [[unlikely]] {
         m_trace.logD(nullptr, "ERROR: pixel (%zu,%zu) is Nan or Inf", static_cast<size_t>(x), static_cast<size_t>(y));
@@ -188,15 +191,6 @@ class CExtreme {
   static bool Better(double v, double than) {
     if constexpr (EExtreme::kMAX == D) return v > than;
     else return v < than;
-  }
-  // True when every pixel of the run is finite and strictly worse than the running extreme:
-  // such a run can neither change it nor tie it. Searched on the magnitude's square for complex
-  // records (the root is monotonic).
-  bool cannotReach(const P* row, uint64_t x0, uint64_t x1) const {
-    bool notFinite = false;
-    const double best = EExtreme::kMAX == D ? MaxKey(row + x0, x1 - x0 + 1, notFinite)
-                                            : MinKey(row + x0, x1 - x0 + 1, notFinite);
-    return !notFinite && Better(m_extreme, KeyToMagnitude<P>(best));
   }
   // A new extreme: the records written since the last restart are zeroed (the rest of the
   // capacity is zero already) and the list is emptied.

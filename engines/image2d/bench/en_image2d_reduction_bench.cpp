@@ -14,6 +14,7 @@
 #include "acc_image2d.h"
 #include "acc_image2d_creator.h"
 #include "acc_image2d_pixel_accessors.h"
+#include "acc_pixel_components.h"
 #include "acc_service_engine_loader.h"
 #include "acc_service_registry_fastlet.h"
 #include "core_buffer_heap.h"
@@ -141,6 +142,12 @@ void BM_Reduce(benchmark::State& state, std::string name, std::string which, uin
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t((last + 1) * (last + 1) * image.depthInBytes()));
 }
+void BM_ReduceF64(benchmark::State& state, std::string name, std::string which, uint64_t window) {
+  BM_Reduce<double>(state, name, which, window);
+}
+void BM_ReduceU64(benchmark::State& state, std::string name, std::string which, uint64_t window) {
+  BM_Reduce<uint64_t>(state, name, which, window);
+}
 void BM_Max(benchmark::State& state, std::string which, uint64_t window) {
   const CImage2D& image = ImageNamed(which);
   auto fn = Images().op<ExtremeOp>("IMAGE2D::MAX");
@@ -155,18 +162,18 @@ void BM_Max(benchmark::State& state, std::string which, uint64_t window) {
 }
 
 BENCHMARK_CAPTURE(BM_AnchorFloatSum, REAL32, std::string("REAL32"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Reduce<double>, SUM_F64_REAL32, "IMAGE2D::SUM_F64", "REAL32", 0)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Reduce<double>, IMAGE_F64_REAL32, "IMAGE2D::IMAGE_F64", "REAL32", 0)
+BENCHMARK_CAPTURE(BM_ReduceF64, SUM_F64_REAL32, "IMAGE2D::SUM_F64", "REAL32", 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReduceF64, IMAGE_F64_REAL32, "IMAGE2D::IMAGE_F64", "REAL32", 0)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Max, MAX_REAL32, "REAL32", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AnchorFloatSum, CPXF32, std::string("CPXF32"))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnchorModulus)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Reduce<double>, SUM_F64_CPXF32, "IMAGE2D::SUM_F64", "CPXF32", 0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReduceF64, SUM_F64_CPXF32, "IMAGE2D::SUM_F64", "CPXF32", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Max, MAX_CPXF32, "CPXF32", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AnchorFloatSum, GRAY16, std::string("GRAY16"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Reduce<uint64_t>, SUM_U64_GRAY16, "IMAGE2D::SUM_U64", "GRAY16", 0)
+BENCHMARK_CAPTURE(BM_ReduceU64, SUM_U64_GRAY16, "IMAGE2D::SUM_U64", "GRAY16", 0)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Reduce<double>, SUM_F64_REAL32_64x64, "IMAGE2D::SUM_F64", "REAL32", 64);
+BENCHMARK_CAPTURE(BM_ReduceF64, SUM_F64_REAL32_64x64, "IMAGE2D::SUM_F64", "REAL32", 64);
 BENCHMARK_CAPTURE(BM_Max, MAX_REAL32_64x64, "REAL32", 64);
 
 }  // namespace

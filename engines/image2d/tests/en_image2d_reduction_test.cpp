@@ -218,4 +218,27 @@ TEST_F(EnImage2DExtremeOp, AFailedScanWritesNoValue) {
   EXPECT_EQ(std::vector<uint8_t>(32, 0xAB), Capacity(room));
 }
 
+TEST_F(EnImage2DExtremeOp, SkippedPixelsAndDroppedReplicasAreLogged) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const CImage2D image = ImageOf<SPixelF32>(3, 1, {{nan}, {1.0f}, {inf}});
+  for (const char* name : {"IMAGE2D::MAX", "IMAGE2D::MIN"}) {
+    for (const char* line : {"ERROR: pixel (0,0) is Nan or Inf", "ERROR: pixel (2,0) is Nan or Inf"}) {
+      CProperties set;
+      tqcore::CHeapBuffer b = Buffer(32);
+      EXPECT_EQ(1u, DebugLines(line, [&] { EXPECT_TRUE(ValueOf(call(name, image, set, b))); }).size()) << name << line;
+      EXPECT_EQ(1.0f, tqcore::PGet<float>(set, "value", 0));
+    }
+  }
+  // Three equal maxima, room for two: the shape form warns about the third, the rectangle form
+  // drops it silently.
+  CImage2D ties = ImageOf<SPixelF32>(3, 2, {{4}, {4}, {4}, {1}, {1}, {1}});
+  const char* warning = "Find replica maximum in pixel (2,0) with value 4.000000 not stored due to buffer full up";
+  CProperties set;
+  tqcore::CHeapBuffer b = Buffer(32);
+  EXPECT_EQ(0u, DebugLines(warning, [&] { EXPECT_TRUE(ValueOf(call("IMAGE2D::MAX", ties, set, b))); }).size());
+  MakeRoi(ties, {{0, 0}, {2, 0}, {2, 1}, {0, 1}});
+  EXPECT_EQ(1u, DebugLines(warning, [&] { EXPECT_TRUE(ValueOf(call("IMAGE2D::MAX", ties, set, b))); }).size());
+  EXPECT_EQ((std::vector<std::pair<uint64_t, uint64_t>>{{0, 0}, {1, 0}}), Records(b));
+}
+
 }  // namespace
