@@ -156,4 +156,67 @@ TYPED_TEST(EnImage2DReductionOracle, SumsAndIntensitiesMatchNumpy) {
   }
 }
 
+// IMAGE2D::MAX and IMAGE2D::MIN against a plain scan of the same rules (magnitude in double,
+// non-finite pixels skipped, ties in scan order up to the room), on random pixels with repeated
+// values and, for float records, NaN and infinite parts; the window is inner and odd.
+template <typename P>
+double Magnitude(const P& p) {
+  using C = tqacc::detail::Components<P>;
+  if constexpr (tqacc::detail::kIsComplex<P>) {
+    const double re = double(C::Get(p, 0)), im = double(C::Get(p, 1));
+    return std::sqrt(re * re + im * im);
+  } else {
+    return double(C::Get(p, 0));
+  }
+}
+template <typename P>
+bool Finite(const P& p) {
+  using C = tqacc::detail::Components<P>;
+  for (int i = 0; i < C::kN; ++i)
+    if (!std::isfinite(double(C::Get(p, i)))) return false;
+  return true;
+}
+
+TYPED_TEST(EnImage2DReductionOracle, ExtremesMatchAPlainScan) {
+  using P = TypeParam;
+  using C = tqacc::detail::Components<P>;
+  std::mt19937_64 rng(0xe1e1u + sizeof(P));
+  std::vector<P> pixels = RandomPixels<P>(rng, kW * kH);
+  // Repeats of a few values, so that extremes tie; for floats, non-finite parts too.
+  for (int i = 0; i < 60; ++i) pixels[rng() % pixels.size()] = pixels[rng() % 7];
+  if constexpr (C::kKind == tqacc::detail::EKind::kFLOAT) {
+    using V = typename C::T;
+    for (int i = 0; i < 20; ++i)
+      C::Set(pixels[rng() % pixels.size()], int(rng() % C::kN),
+             i % 3 == 0 ? std::numeric_limits<V>::quiet_NaN()
+                        : (i % 3 == 1 ? std::numeric_limits<V>::infinity() : -std::numeric_limits<V>::infinity()));
+  }
+  const CImage2D image = ImageOf<P>(kW, kH, pixels);
+  for (bool maximum : {true, false}) {
+    SCOPED_TRACE(maximum ? "MAX" : "MIN");
+    double best = maximum ? -1.7976931348623157e308 : 1.7976931348623157e308;
+    std::vector<std::pair<uint64_t, uint64_t>> expected;
+    for (uint64_t y = kWindow.y0; y <= kWindow.y1; ++y)
+      for (uint64_t x = kWindow.x0; x <= kWindow.x1; ++x) {
+        const P& p = pixels[y * kW + x];
+        if (!Finite(p)) continue;
+        const double v = Magnitude(p);
+        if (maximum ? v > best : v < best) best = v, expected = {{x, y}};
+        else if (v == best && expected.size() < 4) expected.emplace_back(x, y);
+      }
+    CProperties set;
+    tqcore::CHeapBuffer b = Buffer(4 * 16 + 5);
+    const SWin w = kWindow;
+    ASSERT_TRUE(ValueOf(this->template op<ExtremeOp>(maximum ? "IMAGE2D::MAX" : "IMAGE2D::MIN")(
+        image, w.x0, w.x1, w.y0, w.y1, set, b)));
+    EXPECT_EQ(expected, Records(b));
+    EXPECT_TRUE(ZeroAfterRecords(b));
+    if constexpr (std::is_same_v<P, tqacc::SPixelGray8>) EXPECT_EQ(uint8_t(best), tqcore::PGet<uint8_t>(set, "value", 0));
+    else if constexpr (std::is_same_v<P, tqacc::SPixelGray16>) EXPECT_EQ(uint16_t(best), tqcore::PGet<uint16_t>(set, "value", 0));
+    else if constexpr (std::is_same_v<P, tqacc::SPixelF64> || std::is_same_v<P, tqacc::SPixelComplexF64>)
+      EXPECT_EQ(best, tqcore::PGet<double>(set, "value", 0));
+    else EXPECT_EQ(float(best), tqcore::PGet<float>(set, "value", 0));
+  }
+}
+
 }  // namespace
