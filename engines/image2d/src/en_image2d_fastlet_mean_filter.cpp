@@ -57,7 +57,10 @@ tqcore::CExpected<uint64_t> filterMean(const CImage2D& input, const tqcore::CPro
   if (H < uy || W < ux) return uint64_t{0};
   tqacc::CImage2DPixelReader<tqacc::SPixelF32> reader(input);
   tqacc::CImage2DPixelWriter<tqacc::SPixelF32> writer(output);
-  const double noData = static_cast<double>(nd);
+  // trunc(v) == nd as a range test on v: [nd, nd + 1) above 0, (nd - 1, nd] below, (-1, 1) at 0.
+  const double lo = (nd > 0) ? nd : nd - 1.0, hi = (nd < 0) ? nd : nd + 1.0;
+  const bool loIn = nd > 0, hiIn = nd < 0;
+  const auto isNoData = [&](double v) { return (loIn ? v >= lo : v > lo) && (hiIn ? v <= hi : v < hi); };
   std::vector<const tqacc::SPixelF32*> rows(uy);
   uint64_t count = 0;
   for (uint64_t r = 0; r + uy <= H; ++r) {
@@ -74,7 +77,7 @@ tqcore::CExpected<uint64_t> filterMean(const CImage2D& input, const tqcore::CPro
         const tqacc::SPixelF32* p = rows[g] + c;
         for (uint64_t j = 0; j < ux; ++j) {
           const float v = p[j].f4Px;
-          if (!std::isfinite(v) || static_cast<double>(std::trunc(v)) == noData) continue;
+          if (!std::isfinite(v) || isNoData(v)) continue;
           sum += v;
           ++n;
         }
