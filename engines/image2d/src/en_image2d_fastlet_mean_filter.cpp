@@ -23,6 +23,16 @@ namespace {
 
 // The valid pixels of a window are counted in 16 bits.
 constexpr int64_t kMAX_WINDOW_PIXELS = 65535;
+// Windows summed side by side.
+constexpr uint64_t kLANES = 4;
+
+// A pixel counts when it is finite and not the no-data value.
+template <typename NoData>
+inline void Accumulate(float v, const NoData& isNoData, float& sum, uint32_t& n) {
+  if (!std::isfinite(v) || isNoData(v)) return;
+  sum += v;
+  ++n;
+}
 
 tqcore::CExpected<bool> MeanFilter(const CImage2D& input, const tqcore::CProperties& parameters, CImage2D& output) {
   auto written = filterMean(input, parameters, output);
@@ -70,31 +80,38 @@ tqcore::CExpected<uint64_t> filterMean(const CImage2D& input, const tqcore::CPro
       if (nullptr == (rows[g] = row.get())) return TQ_ERROR("Input scan-line is NULL");
     }
     tqacc::SPixelF32* target = nullptr;  // output row r + 1, fetched with its first mean
-    for (uint64_t c = 0; c + ux <= W; ++c) {
-      float sum = 0.0f;
-      uint32_t n = 0;
+    const uint64_t positions = W - ux + 1;
+    for (uint64_t c = 0; c < positions; c += kLANES) {
+      // Neighbouring windows are summed side by side, each in its own window order.
+      float sum[kLANES] = {};
+      uint32_t n[kLANES] = {};
+      const uint64_t lanes = (positions - c < kLANES) ? positions - c : kLANES;
       for (uint64_t g = 0; g < uy; ++g) {
         const tqacc::SPixelF32* p = rows[g] + c;
         for (uint64_t j = 0; j < ux; ++j) {
-          const float v = p[j].f4Px;
-          if (!std::isfinite(v) || isNoData(v)) continue;
-          sum += v;
-          ++n;
+          if (kLANES == lanes) {
+            for (uint64_t l = 0; l < kLANES; ++l) Accumulate(p[j + l].f4Px, isNoData, sum[l], n[l]);
+          } else {
+            for (uint64_t l = 0; l < lanes; ++l) Accumulate(p[j + l].f4Px, isNoData, sum[l], n[l]);
+          }
         }
       }
-      const float mean = sum / static_cast<float>(n);
-      // Inside the image the row's address serves every column; a place beyond the last column
-      // or row is asked of the writer, whose range error ends the call.
-      if (c + 1 >= W || r + 1 >= H || nullptr == target) {
-        auto at = writer.scanlineAt(c + 1, r + 1);
-        if (at.isError()) return at.error();
-        if (nullptr == at.get()) return TQ_ERROR("Output scan-line is NULL");
-        at.get()->f4Px = mean;
-        if (c + 1 < W && r + 1 < H) target = at.get() - (c + 1);
-      } else {
-        target[c + 1].f4Px = mean;
+      for (uint64_t l = 0; l < lanes; ++l) {
+        const uint64_t x = c + l + 1, y = r + 1;
+        const float mean = sum[l] / static_cast<float>(n[l]);
+        // Inside the image the row's address serves every column; a place beyond the last
+        // column or row is asked of the writer, whose range error ends the call.
+        if (x >= W || y >= H || nullptr == target) {
+          auto at = writer.scanlineAt(x, y);
+          if (at.isError()) return at.error();
+          if (nullptr == at.get()) return TQ_ERROR("Output scan-line is NULL");
+          at.get()->f4Px = mean;
+          if (x < W && y < H) target = at.get() - x;
+        } else {
+          target[x].f4Px = mean;
+        }
+        ++count;
       }
-      ++count;
     }
   }
   return count;

@@ -6,6 +6,7 @@
 #include "en_image2d_pixel_mover.h"
 
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "acc_circular_shift.h"
@@ -13,6 +14,7 @@
 #include "acc_image2d_reader.h"
 #include "core_buffer_heap.h"
 #include "core_buffer_reader.h"
+#include "en_image2d_pixel_records.h"
 
 namespace tq_en_image2d {
 
@@ -188,14 +190,6 @@ template <typename P>
 struct STag {
   using type = P;
 };
-template <typename... P>
-struct STypes {};
-// The fifteen single-layer pixel records, types 1 to 15: the one table of the three operations.
-using SingleLayer = STypes<tqacc::SPixelRGB16, tqacc::SPixelGray8, tqacc::SPixelGray16, tqacc::SPixelRGB24,
-                           tqacc::SPixelBGR24, tqacc::SPixelRGBA, tqacc::SPixelABGR, tqacc::SPixelF32,
-                           tqacc::SPixelComplexF32, tqacc::SPixelComplexI16, tqacc::SPixelComplexU16,
-                           tqacc::SPixelComplexI32, tqacc::SPixelComplexU32, tqacc::SPixelComplexF64, tqacc::SPixelF64>;
-
 // Calls fn(STag<P>) for the record of the type; false when the type has none.
 template <typename Fn, typename... P>
 bool Visit(STypes<P...>, tqacc::PixelType type, Fn&& fn) {
@@ -217,6 +211,12 @@ bool Flips(EFlip flip, tqacc::PixelType type) {
       return false;
   }
 }
+
+template <typename P>
+constexpr bool kFlipRecord =
+    std::is_same_v<P, tqacc::SPixelGray8> || std::is_same_v<P, tqacc::SPixelGray16> ||
+    std::is_same_v<P, tqacc::SPixelRGB24> || std::is_same_v<P, tqacc::SPixelBGR24> ||
+    std::is_same_v<P, tqacc::SPixelF32> || std::is_same_v<P, tqacc::SPixelF64>;
 
 // One image's pixels as memory: rows of rowBytes bytes, stride bytes apart from base.
 struct SSpan {
@@ -272,7 +272,7 @@ bool SharePixels(const CImage2D& a, const CImage2D& b) {
 tqcore::CExpected<bool> CircShiftByType(const tqcore::CCoreTrace& ___ct, const CImage2D& input, CImage2D& output,
                                         const tqmath::Vec<int64_t, 2>& shift) {
   tqcore::CExpected<bool> result = true;
-  const bool known = Visit(SingleLayer{}, input.info().type, [&](auto tag) {
+  const bool known = Visit(SingleLayerRecords{}, input.info().type, [&](auto tag) {
     result = tqimproc::circShift<typename decltype(tag)::type>(input, output, shift);
   });
   if (!known) return TQ_ERROR("Unsupported pixel type.");
@@ -283,9 +283,11 @@ tqcore::CExpected<uint64_t> FlipByType(EFlip flip, const tqcore::CCoreTrace& ___
                                        CImage2D& output) {
   if (!Flips(flip, input.info().type)) return TQ_ERROR("Unsupported pixel type");
   tqcore::CExpected<uint64_t> result = uint64_t{0};
-  Visit(SingleLayer{}, input.info().type, [&](auto tag) {
+  Visit(SingleLayerRecords{}, input.info().type, [&](auto tag) {
     using P = typename decltype(tag)::type;
-    result = (EFlip::kLEFT_RIGHT == flip) ? tqimproc::fliplr<P>(input, output) : tqimproc::flipud<P>(input, output);
+    // Only the records of the types above get flip instances.
+    if constexpr (kFlipRecord<P>)
+      result = (EFlip::kLEFT_RIGHT == flip) ? tqimproc::fliplr<P>(input, output) : tqimproc::flipud<P>(input, output);
   });
   return result;
 }
@@ -306,7 +308,7 @@ tqcore::CExpected<uint64_t> AppendImages(const CImage2D& first, const CImage2D& 
   auto writable = CheckOutput(___ct, output, first, &second);
   if (writable.isError()) return writable.error();
   tqcore::CExpected<uint64_t> result = uint64_t{0};
-  const bool known = Visit(SingleLayer{}, i1.type, [&](auto tag) {
+  const bool known = Visit(SingleLayerRecords{}, i1.type, [&](auto tag) {
     result = tqimproc::horizzontally_append_matrices<typename decltype(tag)::type>(first, second, output);
   });
   if (!known) return TQ_ERROR("Unsupported pixel type");

@@ -45,12 +45,6 @@ class EnImage2DBilinear : public CEnImage2D {
   std::function<BilinearPoints> m_points;
 };
 
-CImage2D Real32(uint32_t w, uint32_t h, std::vector<float> pixels) {
-  CImage2D image = InRAM(w, h, tqacc::REAL32);
-  Fill(image, pixels.data());
-  return image;
-}
-
 TEST_F(EnImage2DBilinear, ValuesBetweenAndOnPixels) {
   const CImage2D square = Real32(2, 2, {0, 10, 20, 30});
   const CImage2D falling = Real32(2, 1, {10, 0});

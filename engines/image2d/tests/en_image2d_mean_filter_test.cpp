@@ -12,18 +12,6 @@ using namespace en_image2d_test;
 
 using MeanFilter = CExpected<bool>(const CImage2D&, const CProperties&, CImage2D&);
 
-std::vector<float> FloatsOf(const CImage2D& image) {
-  const std::string bytes = Bytes(image);
-  std::vector<float> out(bytes.size() / sizeof(float));
-  std::memcpy(out.data(), bytes.data(), bytes.size());
-  return out;
-}
-CImage2D Real32(uint32_t w, uint32_t h, std::vector<float> pixels) {
-  CImage2D image = InRAM(w, h, tqacc::REAL32);
-  Fill(image, pixels.data());
-  return image;
-}
-
 class EnImage2DMeanFilter : public CEnImage2D {
  protected:
   void SetUp() override {

@@ -2,6 +2,7 @@
 // What the tests of the whole-pixel operators share: their signatures, images of random bytes,
 // read-only and sub-image helpers and the console capture.
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,6 +45,18 @@ inline CImage2D Gray8(uint32_t w, uint32_t h, const std::vector<uint8_t>& pixels
 inline std::vector<uint8_t> Gray8Of(const CImage2D& image) {
   const std::string bytes = Bytes(image);
   return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+inline CImage2D Real32(uint32_t w, uint32_t h, std::vector<float> pixels) {
+  CImage2D image = InRAM(w, h, tqacc::REAL32);
+  Fill(image, pixels.data());
+  return image;
+}
+inline std::vector<float> FloatsOf(const CImage2D& image) {
+  const std::string bytes = Bytes(image);
+  std::vector<float> out(bytes.size() / sizeof(float));
+  std::memcpy(out.data(), bytes.data(), bytes.size());
+  return out;
 }
 
 inline CImage2D Window(const CImage2D& parent, uint64_t x, uint64_t y, uint64_t w, uint64_t h) {
