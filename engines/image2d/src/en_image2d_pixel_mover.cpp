@@ -39,6 +39,14 @@ tqcore::CExpected<bool> CheckSameShape(const tqcore::CCoreTrace& ___ct, const CI
   return CheckOutput(___ct, out, in);
 }
 
+// A flip after its checks, in the typed entry point's scope.
+template <EMove kKind, typename P>
+tqcore::CExpected<uint64_t> Flipped(const tqcore::CCoreTrace& ___ct, const CImage2D& input, CImage2D& output) {
+  auto checked = CheckSameShape(___ct, input, output);
+  if (checked.isError()) return checked.error();
+  return Move<kKind, P>(___ct, {input, nullptr, output, nullptr, nullptr});
+}
+
 }  // namespace tq_en_image2d::mover
 
 namespace tqimproc {
@@ -49,20 +57,14 @@ template <typename P>
 tqcore::CExpected<uint64_t> fliplr(const CImage2D& input, CImage2D& output) {
   TQ_TRACE_MODULE(tq_en_image2d::mover::kIMPROC_TOOL);
   TQ_TRACE_SCOPE("tqimproc::fliplr");
-  namespace ei = tq_en_image2d::mover;
-  auto checked = ei::CheckSameShape(___ct, input, output);
-  if (checked.isError()) return checked.error();
-  return ei::Move<ei::EMove::kFLIP_LR, P>(___ct, {input, nullptr, output, nullptr, nullptr});
+  return tq_en_image2d::mover::Flipped<tq_en_image2d::mover::EMove::kFLIP_LR, P>(___ct, input, output);
 }
 
 template <typename P>
 tqcore::CExpected<uint64_t> flipud(const CImage2D& input, CImage2D& output) {
   TQ_TRACE_MODULE(tq_en_image2d::mover::kIMPROC_TOOL);
   TQ_TRACE_SCOPE("tqimproc::flipud");
-  namespace ei = tq_en_image2d::mover;
-  auto checked = ei::CheckSameShape(___ct, input, output);
-  if (checked.isError()) return checked.error();
-  return ei::Move<ei::EMove::kFLIP_UD, P>(___ct, {input, nullptr, output, nullptr, nullptr});
+  return tq_en_image2d::mover::Flipped<tq_en_image2d::mover::EMove::kFLIP_UD, P>(___ct, input, output);
 }
 
 // The checks of the append come first (AppendImages); this is its typed walk.
