@@ -57,7 +57,6 @@ struct SFftw<float> {
     return fftwf_plan_many_dft(rank, n, howmany, in, inembed, istride, idist, out, onembed, ostride, odist, sign,
                                FFTW_ESTIMATE);
   }
-  static void Execute(Plan p) { fftwf_execute(p); }
   static void ExecuteDft(Plan p, Complex* in, Complex* out) { fftwf_execute_dft(p, in, out); }
   static void Destroy(Plan p) { fftwf_destroy_plan(p); }
 };
@@ -73,7 +72,6 @@ struct SFftw<double> {
     return fftw_plan_many_dft(rank, n, howmany, in, inembed, istride, idist, out, onembed, ostride, odist, sign,
                               FFTW_ESTIMATE);
   }
-  static void Execute(Plan p) { fftw_execute(p); }
   static void ExecuteDft(Plan p, Complex* in, Complex* out) { fftw_execute_dft(p, in, out); }
   static void Destroy(Plan p) { fftw_destroy_plan(p); }
 };
