@@ -13,9 +13,11 @@ using namespace en_image2d_test;
 // The names this plug-in registers today, in table order.
 // Every name in the order of the registration table.
 const std::vector<std::string> kNames = [] {
-  std::vector<std::string> names = {"IMAGE2D::FROM_BINARY_FILE", "IMAGE2D::TO_BINARY_FILE", "IMAGE2D::DIFF_2IMAGES",
-                                    "IMAGE2D::DIFF_2IMAGES_MOS", "IMAGE2D::DIV_2IMAGES",    "IMAGE2D::DUMP",
-                                    "IMAGE2D::VALIDITY",         "IMAGE2D::PROD_2IMAGES"};
+  std::vector<std::string> names = {"IMAGE2D::FROM_BINARY_FILE", "IMAGE2D::TO_BINARY_FILE", "IMAGE2D::CIRCULAR_SHIFT",
+                                    "IMAGE2D::DIFF_2IMAGES",     "IMAGE2D::DIFF_2IMAGES_MOS", "IMAGE2D::DIV_2IMAGES",
+                                    "IMAGE2D::DUMP",             "IMAGE2D::FLIP_LR",          "IMAGE2D::FLIP_UD",
+                                    "IMAGE2D::HAPPEND_MATRICES", "IMAGE2D::VALIDITY",         "IMAGE2D::BILINEAR_POINTS",
+                                    "IMAGE2D::PROD_2IMAGES"};
   for (const char* family : {"MULTIPLICATION", "SUBTRACTION"})
     for (const char* type : {"REAL32", "REAL64", "GRAY8", "GRAY16", "CPXI16", "CPXU16", "CPXI32", "CPXU32", "CPXF32",
                              "CPXF64", "RGB16", "RGB24", "BGR24", "RGBA", "ABGR"})
@@ -23,6 +25,8 @@ const std::vector<std::string> kNames = [] {
   for (const char* form : {"REAL32", "REAL32_MOS", "REAL64", "REAL64_MOS"})
     names.push_back(std::string("IMAGE2D::SCALAR_SUM_") + form);
   names.push_back("IMAGE2D::SUM_2IMAGES");
+  names.push_back("IMAGE2D::MEAN_FILTER");
+  names.push_back("IMAGE2D::GAMMA_INC");
   names.push_back("IMAGE2D::CIMAGEND2CIMAGE2DBSQ");
   return names;
 }();
