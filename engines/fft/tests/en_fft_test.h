@@ -138,6 +138,22 @@ inline std::vector<Cpx> Run(const std::string& body, uint64_t w, uint64_t h, con
   return out;
 }
 
+// The body that pads the spectrum of a by (2, 2) as the engine does (read under the pad shift
+// (x, y), placed head first and tail last, rolled by the back shift) and transforms it back.
+inline std::string ZeroPadReference(const int64_t* padShift, const int64_t* backShift) {
+  auto pair = [](const int64_t* v) { return "(" + std::to_string(v[1]) + ", " + std::to_string(v[0]) + ")"; };
+  return "F = np.roll(np.fft.fft2(a), " + pair(padShift) + ", axis=(0, 1))\n"
+         "ky, kx = h // 2 + 1, w // 2 + 1\n"
+         "rows = [(i, i) for i in range(ky)] + [(i + h, i) for i in range(ky, h)]\n"
+         "cols = [(j, j) for j in range(kx)] + [(j + w, j) for j in range(kx, w)]\n"
+         "Z = np.zeros((2 * h, 2 * w), dtype=complex)\n"
+         "for (io, ii) in rows:\n"
+         "  for (jo, ji) in cols:\n"
+         "    Z[io, jo] = F[ii, ji]\n"
+         "B = np.roll(Z, " + pair(backShift) + ", axis=(0, 1))\n"
+         "r = np.fft.ifft2(B).real";
+}
+
 }  // namespace numpy
 
 #define SKIP_WITHOUT_NUMPY() \

@@ -172,19 +172,7 @@ TEST_F(ZeroPad, EnlargesThroughTheSpectrum) {
     ASSERT_EQ(5u, keys.size());
     for (const char* key : {"floatImg", "fftImg", "zeroPadImg", "backShift", "ifftImg"})
       EXPECT_EQ(key, tqcore::PGet<std::string>(names, key, "")) << key;
-    const std::string body =
-        "F = np.roll(np.fft.fft2(a), (" + std::to_string(c.padShift.m_v[1]) + ", " + std::to_string(c.padShift.m_v[0]) +
-        "), axis=(0, 1))\n"
-        "ky, kx = h // 2 + 1, w // 2 + 1\n"
-        "rows = [(i, i) for i in range(ky)] + [(i + h, i) for i in range(ky, h)]\n"
-        "cols = [(j, j) for j in range(kx)] + [(j + w, j) for j in range(kx, w)]\n"
-        "Z = np.zeros((2 * h, 2 * w), dtype=complex)\n"
-        "for (io, ii) in rows:\n"
-        "  for (jo, ji) in cols:\n"
-        "    Z[io, jo] = F[ii, ji]\n"
-        "B = np.roll(Z, (" + std::to_string(c.backShift.m_v[1]) + ", " + std::to_string(c.backShift.m_v[0]) +
-        "), axis=(0, 1))\n"
-        "r = np.fft.ifft2(B).real";
+    const std::string body = numpy::ZeroPadReference(c.padShift.m_v, c.backShift.m_v);
     std::vector<Cpx> got;
     for (const auto& p : Read<tqacc::SPixelF32>(out)) got.emplace_back(p.f4Px, 0.0);
     ExpectClose(numpy::Run(body, c.w, c.h, values), got, 1e-5);
