@@ -9,6 +9,7 @@
 #include <string>
 
 #include "acc_image2d_creator.h"
+#include "acc_image2d_reader.h"
 #include "acc_service_engine_loader.h"
 #include "acc_service_registry_fastlet.h"
 #include "core_service_manager.h"
@@ -54,6 +55,9 @@ void Ours(benchmark::State& state) {
   auto fft1d = fsr.__fastlet<tq_en_fft::FnFFT1D>(tq_en_fft::TQ_FASTLET_FFT_FFT1D, ___ct);
   const std::string dir = "tmp_fft_bench";
   const bool rows = (1 == kind);
+  // FFTW picks its SIMD codelets by the blocks' alignment: shown beside the times.
+  tqacc::CImage2DReader reader(in);
+  state.counters["align"] = double(reinterpret_cast<uintptr_t>(reader.unsafeScanlineAt(0, 0)) % 64);
   for (auto _ : state) {
     uint64_t height = 0;
     auto r = (0 == kind) ? fft(in, "DIRECT", dir.c_str(), out, height)
