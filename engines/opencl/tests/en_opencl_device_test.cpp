@@ -72,7 +72,7 @@ TEST_F(EnOpenclDevice, FiguresAgreeWithClinfo) {
 
 TEST_F(EnOpenclDevice, PropertySetHoldsTheTypedKeysTheCallersRead) {
   tqcore::CProperties pro;
-  tqcore::PSet<std::string>(pro, "STALE", "x").value();
+  ASSERT_FALSE(tqcore::PSet<std::string>(pro, "STALE", "x").isError());
   pAcc->properties(pro);
   EXPECT_FALSE(pro.contains("STALE"));
   // 64-bit numbers, 32-bit numbers and the 8-bit flag, read as the configuration panel reads them.
