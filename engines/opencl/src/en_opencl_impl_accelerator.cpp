@@ -126,14 +126,6 @@ static_assert(sizeof(kQUERIES) / sizeof(kQUERIES[0]) == 88, "one row per device 
 
 constexpr size_t kVALUE_SIZE = 4096;
 
-// The answer of a device text query into a zero-filled 256-byte buffer (cut to 255 bytes).
-cl_int DeviceText(cl_device_id device, cl_device_info what, char (&text)[256]) {
-  size_t szOut = 0;
-  const cl_int status = clGetDeviceInfo(device, what, sizeof(text) - 1, text, &szOut);
-  text[sizeof(text) - 1] = 0;
-  return status;
-}
-
 }  // namespace
 
 CAccelerator_Impl::CAccelerator_Impl(uint32_t ordinal, cl_platform_id platform, cl_device_id device)
@@ -221,13 +213,12 @@ std::string CAccelerator_Impl::name() {
   auto& console = tqcore::CConsole::GetInstance();
   char strPN[256] = {0};
   char strDN[256] = {0};
-  size_t szOut = 0;
-  cl_int status = clGetPlatformInfo(m_platform, CL_PLATFORM_NAME, sizeof(strPN) - 1, strPN, &szOut);
+  cl_int status = InfoText(clGetPlatformInfo, m_platform, cl_platform_info(CL_PLATFORM_NAME), strPN);
   if (CL_SUCCESS != status) {
     strPN[0] = 0;
     console.perr("[OPENCL]: ERROR: clGetPlatformInfo(m_platform,CL_PLATFORM_NAME , sizeof(strPN), strPN, &szOut) -> %d\n", status);
   }
-  status = DeviceText(m_device, CL_DEVICE_NAME, strDN);
+  status = InfoText(clGetDeviceInfo, m_device, cl_device_info(CL_DEVICE_NAME), strDN);
   if (CL_SUCCESS != status) {
     strDN[0] = 0;
     console.perr("[OPENCL]: ERROR: clGetDeviceInfo ( m_device, CL_DEVICE_NAME , sizeof(strDN), strDN, &szOut) -> %d\n", status);
@@ -237,7 +228,7 @@ std::string CAccelerator_Impl::name() {
 
 std::string CAccelerator_Impl::deviceName() {
   char strDN[256] = {0};
-  if (CL_SUCCESS != DeviceText(m_device, CL_DEVICE_NAME, strDN)) return std::string();
+  if (CL_SUCCESS != InfoText(clGetDeviceInfo, m_device, cl_device_info(CL_DEVICE_NAME), strDN)) return std::string();
   return strDN;
 }
 

@@ -16,6 +16,15 @@
 
 namespace tq_en_opencl {
 
+// A platform's or device's text answer into a zero-filled 256-byte buffer (cut to 255 bytes).
+template <typename Obj, typename Info>
+cl_int InfoText(cl_int (*query)(Obj, Info, size_t, void*, size_t*), Obj obj, Info what, char (&text)[256]) {
+  size_t szOut = 0;
+  const cl_int status = query(obj, what, sizeof(text) - 1, text, &szOut);
+  text[sizeof(text) - 1] = 0;
+  return status;
+}
+
 // Device score: the clock (x100 for a GPU without host-unified memory, x10 for one with it),
 // plus each work-item size divided by the work-group size (0 counts as 1), plus the compute
 // units, modulo 2^32.

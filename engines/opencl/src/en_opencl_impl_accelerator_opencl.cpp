@@ -88,14 +88,6 @@ constexpr const char* kNAMES_30_72[] = {
     "CL_MAX_SIZE_RESTRICTION_EXCEEDED",
 };
 
-// A platform's text property into a zero-filled 256-byte buffer (the answer cut to 255 bytes).
-cl_int PlatformText(cl_platform_id platform, cl_platform_info what, char (&text)[256]) {
-  size_t szOut = 0;
-  const cl_int status = clGetPlatformInfo(platform, what, sizeof(text) - 1, text, &szOut);
-  text[sizeof(text) - 1] = 0;
-  return status;
-}
-
 }  // namespace
 
 const char* ErrorName(int32_t code) {
@@ -159,9 +151,9 @@ void COpenCL_Impl::detect() {
     char strPN[256] = {0};
     char strPV[256] = {0};
     console.perr("[OPENCL]:  * Get platform name...\n");
-    if (CL_SUCCESS != PlatformText(platform, CL_PLATFORM_NAME, strPN)) return;
+    if (CL_SUCCESS != InfoText(clGetPlatformInfo, platform, cl_platform_info(CL_PLATFORM_NAME), strPN)) return;
     console.perr("[OPENCL]:  * Get platform vendor...\n");
-    if (CL_SUCCESS != PlatformText(platform, CL_PLATFORM_VENDOR, strPV)) return;
+    if (CL_SUCCESS != InfoText(clGetPlatformInfo, platform, cl_platform_info(CL_PLATFORM_VENDOR), strPV)) return;
     console.perr("[OPENCL]:  * Get device ids count...\n");
     cl_uint nDevices = 0;
     if (CL_SUCCESS != clGetDeviceIDs(platform, CL_DEVICE_TYPE_ALL, 0, nullptr, &nDevices)) return;
