@@ -1,0 +1,79 @@
+// Entry points of the TIFF plug-in: the file types and the loader and saver operations it
+// registers with the image loader and saver.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "acc_image2d_loader.h"
+#include "acc_service_registry_fastlet.h"
+#include "core_abort.h"
+#include "core_properties.h"
+#include "core_service_manager.h"
+#include "core_trace.h"
+#include "io_tiff_common.h"
+
+TQ_TRACE_MODULE("io_tiff_main");
+
+#define TQIOTIFF_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace tqiotiffex {
+namespace {
+
+// Registered as they stand (the framework compares extensions exactly); operations exist for
+// the lower-case words, which the upper-case ones resolve to.
+const std::vector<std::string> kFileTypes = {"tif", "tiff", "TIF", "TIFF"};
+const char* const kOperationWords[] = {"tif", "tiff"};
+const char* const kModule = "io_tiff";
+
+using LoaderOperation = tqacc::Image2DLoaderFastlet;
+using SaverOperation = tqacc::Image2DSaverFastlet;
+
+tqacc::CCSFastletRegistry* Operations(const tqcore::CCoreTrace& ___ct) {
+  auto& manager = tqcore::CCoreServiceManager::GetInstance();
+  if (!manager.exists(tqacc::CCSFastletRegistry::Type())) {
+    TQ_BUG("!exists(tqacc::CCSFastletRegistry)", "No such service: tqacc::CCSFastletRegistry");
+    return nullptr;
+  }
+  return &manager.service<tqacc::CCSFastletRegistry>();
+}
+
+template <typename T>
+void AddOperation(tqacc::CCSFastletRegistry& registry, const std::string& name, const T& operation) {
+  auto exp = registry.fastletAdd<T>(name, operation, kModule);
+  (void)exp.isError();  // an existing or empty name is dropped without a message
+}
+
+void RemoveOperation(tqacc::CCSFastletRegistry& registry, const std::string& name) {
+  auto exp = registry.fastletRemove(name);
+  (void)exp.isError();
+}
+
+}  // namespace
+}  // namespace tqiotiffex
+
+TQIOTIFF_EXPORT void tq_acc_plugin_init() {
+  using namespace tqiotiffex;
+  TQ_TRACE_SCOPE("tq_acc_plugin_init");
+  TIFFSetWarningHandler(nullptr);
+  TIFFSetErrorHandler(nullptr);
+  tqacc::CCSFastletRegistry* pRegistry = Operations(___ct);
+  if (nullptr == pRegistry) return;
+  tqacc::CImage2DLoader::RegisterFileTypes(kFileTypes);
+  for (const char* word : kOperationWords)
+    AddOperation<LoaderOperation>(*pRegistry, tqacc::CImage2DLoader::ExternalLoaderID(word),
+                                  [](const char* pStrFN, const tqacc::CImage2DOptions&) { return TqTIFF_Load(pStrFN); });
+  tqacc::CImage2DSaver::RegisterFileTypes(kFileTypes);
+  for (const char* word : kOperationWords)
+    AddOperation<SaverOperation>(*pRegistry, tqacc::CImage2DSaver::ExternalSaverID(word), &TqTIFF_Save);
+}
+
+TQIOTIFF_EXPORT void tq_acc_plugin_teardown() {
+  using namespace tqiotiffex;
+  TQ_TRACE_SCOPE("tq_acc_plugin_teardown");
+  tqacc::CCSFastletRegistry* pRegistry = Operations(___ct);
+  if (nullptr == pRegistry) return;
+  tqacc::CImage2DLoader::UnregisterFileTypes(kFileTypes);
+  for (const char* word : kOperationWords) RemoveOperation(*pRegistry, tqacc::CImage2DLoader::ExternalLoaderID(word));
+  tqacc::CImage2DSaver::UnregisterFileTypes(kFileTypes);
+  for (const char* word : kOperationWords) RemoveOperation(*pRegistry, tqacc::CImage2DSaver::ExternalSaverID(word));
+}
