@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,8 +62,9 @@ void BM_LoadTiled(benchmark::State& state) {
 }
 
 void BM_RawTiles(benchmark::State& state) {
-  std::vector<uint8_t> image(4096ull * 4096 * 2);
   for (auto _ : state) {
+    // A fresh image per load, as the loader makes one: its pages are touched by the copy.
+    std::unique_ptr<uint8_t[]> image(new uint8_t[4096ull * 4096 * 2]);
     TIFF* tif = TIFFOpen(TiledFile().c_str(), "r");
     std::vector<uint8_t> tile(TIFFTileSize(tif));
     for (uint32_t y = 0; y < 4096; y += 256)
@@ -71,7 +73,7 @@ void BM_RawTiles(benchmark::State& state) {
         for (uint32_t i = 0; i < 256; ++i) std::memcpy(&image[((y + i) * 4096ull + x) * 2], &tile[i * 512], 512);
       }
     TIFFClose(tif);
-    benchmark::DoNotOptimize(image.data());
+    benchmark::DoNotOptimize(image.get());
   }
 }
 
