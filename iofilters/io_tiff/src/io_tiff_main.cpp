@@ -1,22 +1,31 @@
 // Entry points of the TIFF plug-in: the file types and the loader and saver operations it
 // registers with the image loader and saver.
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "acc_hd_loader_ref.h"
 #include "acc_image2d_loader.h"
+#include "acc_service_hd_registry_inspector_factory.h"
+#include "acc_service_hd_registry_node_converter_factory.h"
 #include "acc_service_registry_fastlet.h"
 #include "core_abort.h"
 #include "core_properties.h"
 #include "core_service_manager.h"
 #include "core_trace.h"
 #include "io_tiff_common.h"
+#include "io_tiff_hd.h"
 
 TQ_TRACE_MODULE("io_tiff_main");
 
 #define TQIOTIFF_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace tqiotiffex {
+
+tqiotiffhd::CHDInspectorFactoryTIFF* gpFacInspector = nullptr;
+tqiotiffhd::CHDNCFactoryTIFF* gpFacNodeConv = nullptr;
+
 namespace {
 
 // Registered as they stand (the framework compares extensions exactly); operations exist for
@@ -48,6 +57,29 @@ void RemoveOperation(tqacc::CCSFastletRegistry& registry, const std::string& nam
   (void)exp.isError();
 }
 
+bool RegistriesPresent() {
+  auto& manager = tqcore::CCoreServiceManager::GetInstance();
+  return manager.exists(tqacc::CCSHDInspectorFactoryRegistry::Type()) &&
+         manager.exists(tqacc::CCSHDNodeConverterFactoryRegistry::Type());
+}
+
+template <typename TRegistry, typename TFactory>
+void AddFactory(const tqcore::CCoreTrace& ___ct, TRegistry& registry, TFactory* pFactory, const char* text) {
+  if (nullptr == pFactory) return;
+  auto exp = registry.itemAdd(*pFactory);
+  if (exp.isError()) ___ct.logE(nullptr, "%s E=%s", text, exp.error().message());
+}
+
+// Removal is attempted, the factory deleted and the global cleared whatever the answer.
+template <typename TRegistry, typename TFactory>
+void RemoveFactory(const tqcore::CCoreTrace& ___ct, TRegistry& registry, TFactory*& pFactory, const char* text) {
+  if (nullptr == pFactory) return;
+  auto exp = registry.itemRemove(pFactory->id());
+  if (exp.isError()) ___ct.logE(nullptr, "%s E=%s", text, exp.error().message());
+  delete pFactory;
+  pFactory = nullptr;
+}
+
 }  // namespace
 }  // namespace tqiotiffex
 
@@ -65,6 +97,18 @@ TQIOTIFF_EXPORT void tq_acc_plugin_init() {
   tqacc::CImage2DSaver::RegisterFileTypes(kFileTypes);
   for (const char* word : kOperationWords)
     AddOperation<SaverOperation>(*pRegistry, tqacc::CImage2DSaver::ExternalSaverID(word), &TqTIFF_Save);
+  if (!RegistriesPresent()) {
+    ___ct.logC(nullptr, "Could not load: missing registries !");
+    return;
+  }
+  auto& manager = tqcore::CCoreServiceManager::GetInstance();
+  gpFacInspector = new (std::nothrow) tqiotiffhd::CHDInspectorFactoryTIFF();
+  gpFacNodeConv = new (std::nothrow) tqiotiffhd::CHDNCFactoryTIFF();
+  AddFactory(___ct, manager.service<tqacc::CCSHDInspectorFactoryRegistry>(), gpFacInspector,
+             "reg_HDI.itemAdd(*gpFacInspector)");
+  AddFactory(___ct, manager.service<tqacc::CCSHDNodeConverterFactoryRegistry>(), gpFacNodeConv,
+             "reg_HDN.itemAdd(*gpFacNodeConv)");
+  tqacc::CHDLoaderRef::RegisterFileTypes(kFileTypes);
 }
 
 TQIOTIFF_EXPORT void tq_acc_plugin_teardown() {
@@ -76,4 +120,14 @@ TQIOTIFF_EXPORT void tq_acc_plugin_teardown() {
   for (const char* word : kOperationWords) RemoveOperation(*pRegistry, tqacc::CImage2DLoader::ExternalLoaderID(word));
   tqacc::CImage2DSaver::UnregisterFileTypes(kFileTypes);
   for (const char* word : kOperationWords) RemoveOperation(*pRegistry, tqacc::CImage2DSaver::ExternalSaverID(word));
+  if (!RegistriesPresent()) {
+    ___ct.logC(nullptr, "Could not teardown: missing registries !");
+    return;
+  }
+  auto& manager = tqcore::CCoreServiceManager::GetInstance();
+  RemoveFactory(___ct, manager.service<tqacc::CCSHDInspectorFactoryRegistry>(), gpFacInspector,
+                "reg_HDI.itemRemove(gpFacInspector->id())");
+  RemoveFactory(___ct, manager.service<tqacc::CCSHDNodeConverterFactoryRegistry>(), gpFacNodeConv,
+                "reg_HDN.itemRemove(gpFacNodeConv->id())");
+  tqacc::CHDLoaderRef::UnregisterFileTypes(kFileTypes);
 }

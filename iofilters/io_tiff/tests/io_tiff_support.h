@@ -177,7 +177,9 @@ inline bool HaveTool(const std::string& tool) { return fs::exists("/usr/bin/" + 
 // Extra arguments go before the file names (a rotated geotransform, which ENVI cannot store,
 // is replaced with -a_ullr).
 inline std::string GdalPixels(const std::string& path, const std::vector<std::string>& extra = {}) {
-  const std::string out = path + ".gdal.raw";
+  // Output beside the file (a "GTIFF_DIR:n:" prefix names a page of it).
+  const std::string out = path.substr(path.rfind(':') == std::string::npos ? 0 : path.rfind(':') + 1) + "." +
+                          std::to_string(std::hash<std::string>()(path)) + ".gdal.raw";
   std::vector<std::string> argv = {"/usr/bin/gdal_translate", "-q", "-of", "ENVI", "-co", "INTERLEAVE=BIP"};
   argv.insert(argv.end(), extra.begin(), extra.end());
   argv.push_back(path);
