@@ -1,5 +1,6 @@
 // Entry points of the TIFF plug-in: the file types and the loader and saver operations it
-// registers with the image loader and saver.
+// registers with the image loader and saver, its hierarchical-data factories and its
+// coordinate-converter factory "TIFF".
 #include <functional>
 #include <new>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "acc_hd_loader_ref.h"
 #include "acc_image2d_loader.h"
+#include "acc_service_coord_conv_factory_registry.h"
 #include "acc_service_hd_registry_inspector_factory.h"
 #include "acc_service_hd_registry_node_converter_factory.h"
 #include "acc_service_registry_fastlet.h"
@@ -15,6 +17,7 @@
 #include "core_service_manager.h"
 #include "core_trace.h"
 #include "io_tiff_common.h"
+#include "io_tiff_coordconv.h"
 #include "io_tiff_hd.h"
 
 TQ_TRACE_MODULE("io_tiff_main");
@@ -25,6 +28,7 @@ namespace tqiotiffex {
 
 tqiotiffhd::CHDInspectorFactoryTIFF* gpFacInspector = nullptr;
 tqiotiffhd::CHDNCFactoryTIFF* gpFacNodeConv = nullptr;
+tqiotiffhd::CCoordConvTIFFFactory* gpFacCoordConv = nullptr;
 
 namespace {
 
@@ -33,9 +37,6 @@ namespace {
 const std::vector<std::string> kFileTypes = {"tif", "tiff", "TIF", "TIFF"};
 const char* const kOperationWords[] = {"tif", "tiff"};
 const char* const kModule = "io_tiff";
-
-using LoaderOperation = tqacc::Image2DLoaderFastlet;
-using SaverOperation = tqacc::Image2DSaverFastlet;
 
 tqacc::CCSFastletRegistry* Operations(const tqcore::CCoreTrace& ___ct) {
   auto& manager = tqcore::CCoreServiceManager::GetInstance();
@@ -57,27 +58,70 @@ void RemoveOperation(tqacc::CCSFastletRegistry& registry, const std::string& nam
   (void)exp.isError();
 }
 
-bool RegistriesPresent() {
+bool HDRegistriesPresent() {
   auto& manager = tqcore::CCoreServiceManager::GetInstance();
   return manager.exists(tqacc::CCSHDInspectorFactoryRegistry::Type()) &&
          manager.exists(tqacc::CCSHDNodeConverterFactoryRegistry::Type());
 }
 
 template <typename TRegistry, typename TFactory>
-void AddFactory(const tqcore::CCoreTrace& ___ct, TRegistry& registry, TFactory* pFactory, const char* text) {
+void AddFactory(const tqcore::CCoreTrace& ___ct, TFactory* pFactory, const char* text) {
   if (nullptr == pFactory) return;
-  auto exp = registry.itemAdd(*pFactory);
+  auto exp = tqcore::CCoreServiceManager::GetInstance().service<TRegistry>().itemAdd(*pFactory);
   if (exp.isError()) ___ct.logE(nullptr, "%s E=%s", text, exp.error().message());
 }
 
 // Removal is attempted, the factory deleted and the global cleared whatever the answer.
 template <typename TRegistry, typename TFactory>
-void RemoveFactory(const tqcore::CCoreTrace& ___ct, TRegistry& registry, TFactory*& pFactory, const char* text) {
+void RemoveFactory(const tqcore::CCoreTrace& ___ct, TFactory*& pFactory, const char* text) {
   if (nullptr == pFactory) return;
-  auto exp = registry.itemRemove(pFactory->id());
+  auto exp = tqcore::CCoreServiceManager::GetInstance().service<TRegistry>().itemRemove(pFactory->id());
   if (exp.isError()) ___ct.logE(nullptr, "%s E=%s", text, exp.error().message());
   delete pFactory;
   pFactory = nullptr;
+}
+
+void AddHDFactories(const tqcore::CCoreTrace& ___ct) {
+  if (!HDRegistriesPresent()) {
+    ___ct.logC(nullptr, "Could not load: missing registries !");
+    return;
+  }
+  gpFacInspector = new (std::nothrow) tqiotiffhd::CHDInspectorFactoryTIFF();
+  gpFacNodeConv = new (std::nothrow) tqiotiffhd::CHDNCFactoryTIFF();
+  AddFactory<tqacc::CCSHDInspectorFactoryRegistry>(___ct, gpFacInspector, "reg_HDI.itemAdd(*gpFacInspector)");
+  AddFactory<tqacc::CCSHDNodeConverterFactoryRegistry>(___ct, gpFacNodeConv, "reg_HDN.itemAdd(*gpFacNodeConv)");
+  tqacc::CHDLoaderRef::RegisterFileTypes(kFileTypes);
+}
+
+void RemoveHDFactories(const tqcore::CCoreTrace& ___ct) {
+  if (!HDRegistriesPresent()) {
+    ___ct.logC(nullptr, "Could not teardown: missing registries !");
+    return;
+  }
+  RemoveFactory<tqacc::CCSHDInspectorFactoryRegistry>(___ct, gpFacInspector, "reg_HDI.itemRemove(gpFacInspector->id())");
+  RemoveFactory<tqacc::CCSHDNodeConverterFactoryRegistry>(___ct, gpFacNodeConv, "reg_HDN.itemRemove(gpFacNodeConv->id())");
+  tqacc::CHDLoaderRef::UnregisterFileTypes(kFileTypes);
+}
+
+// A failed addition or removal of the converter factory is dropped without a message.
+void AddCoordConvFactory() {
+  auto& manager = tqcore::CCoreServiceManager::GetInstance();
+  if (!manager.exists(tqacc::CCSCoordConvFactoryRegistry::Type())) return;
+  gpFacCoordConv = new (std::nothrow) tqiotiffhd::CCoordConvTIFFFactory("TIFF");
+  if (nullptr == gpFacCoordConv) return;
+  auto exp = manager.service<tqacc::CCSCoordConvFactoryRegistry>().itemAdd(*gpFacCoordConv);
+  (void)exp.isError();
+}
+
+void RemoveCoordConvFactory() {
+  auto& manager = tqcore::CCoreServiceManager::GetInstance();
+  if (nullptr == gpFacCoordConv) return;
+  if (manager.exists(tqacc::CCSCoordConvFactoryRegistry::Type())) {
+    auto exp = manager.service<tqacc::CCSCoordConvFactoryRegistry>().itemRemove(gpFacCoordConv->id());
+    (void)exp.isError();
+  }
+  delete gpFacCoordConv;
+  gpFacCoordConv = nullptr;
 }
 
 }  // namespace
@@ -92,23 +136,14 @@ TQIOTIFF_EXPORT void tq_acc_plugin_init() {
   if (nullptr == pRegistry) return;
   tqacc::CImage2DLoader::RegisterFileTypes(kFileTypes);
   for (const char* word : kOperationWords)
-    AddOperation<LoaderOperation>(*pRegistry, tqacc::CImage2DLoader::ExternalLoaderID(word),
-                                  [](const char* pStrFN, const tqacc::CImage2DOptions&) { return TqTIFF_Load(pStrFN); });
+    AddOperation<tqacc::Image2DLoaderFastlet>(
+        *pRegistry, tqacc::CImage2DLoader::ExternalLoaderID(word),
+        [](const char* pStrFN, const tqacc::CImage2DOptions&) { return TqTIFF_Load(pStrFN); });
   tqacc::CImage2DSaver::RegisterFileTypes(kFileTypes);
   for (const char* word : kOperationWords)
-    AddOperation<SaverOperation>(*pRegistry, tqacc::CImage2DSaver::ExternalSaverID(word), &TqTIFF_Save);
-  if (!RegistriesPresent()) {
-    ___ct.logC(nullptr, "Could not load: missing registries !");
-    return;
-  }
-  auto& manager = tqcore::CCoreServiceManager::GetInstance();
-  gpFacInspector = new (std::nothrow) tqiotiffhd::CHDInspectorFactoryTIFF();
-  gpFacNodeConv = new (std::nothrow) tqiotiffhd::CHDNCFactoryTIFF();
-  AddFactory(___ct, manager.service<tqacc::CCSHDInspectorFactoryRegistry>(), gpFacInspector,
-             "reg_HDI.itemAdd(*gpFacInspector)");
-  AddFactory(___ct, manager.service<tqacc::CCSHDNodeConverterFactoryRegistry>(), gpFacNodeConv,
-             "reg_HDN.itemAdd(*gpFacNodeConv)");
-  tqacc::CHDLoaderRef::RegisterFileTypes(kFileTypes);
+    AddOperation<tqacc::Image2DSaverFastlet>(*pRegistry, tqacc::CImage2DSaver::ExternalSaverID(word), &TqTIFF_Save);
+  AddHDFactories(___ct);
+  AddCoordConvFactory();
 }
 
 TQIOTIFF_EXPORT void tq_acc_plugin_teardown() {
@@ -120,14 +155,6 @@ TQIOTIFF_EXPORT void tq_acc_plugin_teardown() {
   for (const char* word : kOperationWords) RemoveOperation(*pRegistry, tqacc::CImage2DLoader::ExternalLoaderID(word));
   tqacc::CImage2DSaver::UnregisterFileTypes(kFileTypes);
   for (const char* word : kOperationWords) RemoveOperation(*pRegistry, tqacc::CImage2DSaver::ExternalSaverID(word));
-  if (!RegistriesPresent()) {
-    ___ct.logC(nullptr, "Could not teardown: missing registries !");
-    return;
-  }
-  auto& manager = tqcore::CCoreServiceManager::GetInstance();
-  RemoveFactory(___ct, manager.service<tqacc::CCSHDInspectorFactoryRegistry>(), gpFacInspector,
-                "reg_HDI.itemRemove(gpFacInspector->id())");
-  RemoveFactory(___ct, manager.service<tqacc::CCSHDNodeConverterFactoryRegistry>(), gpFacNodeConv,
-                "reg_HDN.itemRemove(gpFacNodeConv->id())");
-  tqacc::CHDLoaderRef::UnregisterFileTypes(kFileTypes);
+  RemoveHDFactories(___ct);
+  RemoveCoordConvFactory();
 }
