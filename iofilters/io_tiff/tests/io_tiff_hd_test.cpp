@@ -251,4 +251,33 @@ TEST_F(TiffHD, ConverterErrorsAndAcceptedPaths) {
   EXPECT_EQ((std::vector<std::string>{".tif", ".tiff", ".TIF", ".TIFF"}), c->supportedFileTypes());
 }
 
+TEST_F(TiffHD, EightThreadsConvertLayersOfFourFiles) {
+  // Four two-layer files, each layer converted by its own converter; two converters per file.
+  std::vector<std::string> paths;
+  std::vector<SDir> dirs;
+  for (uint32_t f = 0; f < 4; ++f) {
+    paths.push_back(Path("file" + std::to_string(f) + ".tif"));
+    dirs.push_back(Dir(40, 24, 1, 8, 10 * f + 1));
+    dirs.push_back(Dir(40, 24, 1, 8, 10 * f + 2));
+    ASSERT_TRUE(WriteTiff(paths.back(), {dirs[2 * f], dirs[2 * f + 1]}));
+  }
+  tqiotiffhd::CHDNCFactoryTIFF factory;
+  std::vector<std::unique_ptr<tqacc::CHDNodeConverter>> converters;
+  for (uint32_t i = 0; i < 8; ++i) {
+    tqcore::CProperties pro;
+    ASSERT_EQ("", ErrorOf(tqcore::PSet<std::string>(pro, "filename", paths[i / 2])));
+    converters.emplace_back(factory.create(pro));
+  }
+  std::vector<std::string> errors(8);
+  std::vector<std::thread> threads;
+  for (uint32_t i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] { errors[i] = ErrorOf(converters[i]->convert(i % 2 ? "IMG-001" : "IMG-000", nullptr, "")); });
+  for (std::thread& t : threads) t.join();
+  for (uint32_t i = 0; i < 8; ++i) {
+    EXPECT_EQ("", errors[i]) << i;
+    EXPECT_TRUE(dirs[i].pixels == Bytes(ValueOf(converters[i]->imageOf(i % 2 ? "IMG-001" : "IMG-000", nullptr)))) << i;
+  }
+  for (const std::string& p : paths) EXPECT_FALSE(tqiohd::HasControlBlock(p));
+}
+
 }  // namespace
