@@ -487,36 +487,50 @@ uint32_t Clamp32(uint64_t value) { return uint32_t(std::min<uint64_t>(value, std
 
 // ---- table accessors ----
 
-#define TQ_CHECK_INDEX(limitText, limit, fallback)          \
-  if (szIndex >= (limit)) {                                 \
-    TQ_BUG(limitText, "Out of range");                      \
-    return fallback;                                        \
+namespace {
+
+constexpr const char* kTAG_RANGE = "szIndex >= TqTIFF_SupportedFieldsCount()";
+constexpr const char* kKEY_RANGE = "szIndex >= TqGeoTIFF_GetFieldsCount()";
+
+// One field of one row of a table, under the accessor's own trace scope; an index past the
+// table is a bug report "Out of range" and gives the field's empty value.
+template <typename TField, typename TRow, size_t N>
+TField FieldAt(const TRow (&rows)[N], uint64_t szIndex, TField (*pick)(const TRow&), const char* scope,
+               const char* range) {
+  tqcore::CCoreTrace ___ct(scope, ___cm);
+  if (szIndex >= N) {
+    TQ_BUG(range, "Out of range");
+    return TField();
   }
+  return pick(rows[szIndex]);
+}
+
+template <typename TRow>
+TagSetterHook NoHook(const TRow&) {
+  return TagSetterHook();
+}
+
+}  // namespace
 
 uint64_t TqTIFF_SupportedFieldsCount() { return kTAG_ROWS; }
 
 uint32_t TqTIFF_TagForFieldAt(uint64_t szIndex) {
-  TQ_TRACE_SCOPE("TqTIFF_TagForFieldAt");
-  TQ_CHECK_INDEX("szIndex >= TqTIFF_SupportedFieldsCount()", kTAG_ROWS, 0);
-  return gaTags[szIndex].tag;
+  return FieldAt<uint32_t>(gaTags, szIndex, +[](const PrivTag& r) { return r.tag; }, "TqTIFF_TagForFieldAt",
+                           kTAG_RANGE);
 }
 
 std::string TqTIFF_NameForFieldAt(uint64_t szIndex) {
-  TQ_TRACE_SCOPE("TqTIFF_NameForFieldAt");
-  TQ_CHECK_INDEX("szIndex >= TqTIFF_SupportedFieldsCount()", kTAG_ROWS, std::string());
-  return gaTags[szIndex].name;
+  return FieldAt<std::string>(gaTags, szIndex, +[](const PrivTag& r) { return std::string(r.name); },
+                              "TqTIFF_NameForFieldAt", kTAG_RANGE);
 }
 
 uint64_t TqTIFF_DataTypeForFieldAt(uint64_t szIndex) {
-  TQ_TRACE_SCOPE("TqTIFF_DataTypeForFieldAt");
-  TQ_CHECK_INDEX("szIndex >= TqTIFF_SupportedFieldsCount()", kTAG_ROWS, 0);
-  return gaTags[szIndex].kind;
+  return FieldAt<uint64_t>(gaTags, szIndex, +[](const PrivTag& r) { return r.kind; }, "TqTIFF_DataTypeForFieldAt",
+                           kTAG_RANGE);
 }
 
 TagSetterHook TqTIFF_SetterHandlerForFieldAt(uint64_t szIndex) {
-  TQ_TRACE_SCOPE("TqTIFF_SetterHandlerForFieldAt");
-  TQ_CHECK_INDEX("szIndex >= TqTIFF_SupportedFieldsCount()", kTAG_ROWS, TagSetterHook());
-  return TagSetterHook();
+  return FieldAt<TagSetterHook>(gaTags, szIndex, &NoHook<PrivTag>, "TqTIFF_SetterHandlerForFieldAt", kTAG_RANGE);
 }
 
 uint64_t TqGeoTIFF_GetFieldsCount() {
@@ -525,30 +539,24 @@ uint64_t TqGeoTIFF_GetFieldsCount() {
 }
 
 std::string TqGeoTIFF_GetFieldNameAt(uint64_t szIndex) {
-  TQ_TRACE_SCOPE("TqGeoTIFF_GetFieldNameAt");
-  TQ_CHECK_INDEX("szIndex >= TqGeoTIFF_GetFieldsCount()", kKEY_ROWS, std::string());
-  return gaGeoKeys[szIndex].name;
+  return FieldAt<std::string>(gaGeoKeys, szIndex, +[](const SGeoKey& r) { return std::string(r.name); },
+                              "TqGeoTIFF_GetFieldNameAt", kKEY_RANGE);
 }
 
 uint32_t TqGeoTIFF_GetFieldTagAt(uint64_t szIndex) {
-  TQ_TRACE_SCOPE("TqGeoTIFF_GetFieldTagAt");
-  TQ_CHECK_INDEX("szIndex >= TqGeoTIFF_GetFieldsCount()", kKEY_ROWS, 0);
-  return gaGeoKeys[szIndex].key;
+  return FieldAt<uint32_t>(gaGeoKeys, szIndex, +[](const SGeoKey& r) { return r.key; }, "TqGeoTIFF_GetFieldTagAt",
+                           kKEY_RANGE);
 }
 
 uint64_t TqGeoTIFF_GetFieldTypeAt(uint64_t szIndex) {
-  TQ_TRACE_SCOPE("TqGeoTIFF_GetFieldTypeAt");
-  TQ_CHECK_INDEX("szIndex >= TqGeoTIFF_GetFieldsCount()", kKEY_ROWS, 0);
-  return gaGeoKeys[szIndex].kind;
+  return FieldAt<uint64_t>(gaGeoKeys, szIndex, +[](const SGeoKey& r) { return r.kind; }, "TqGeoTIFF_GetFieldTypeAt",
+                           kKEY_RANGE);
 }
 
 TagSetterHook TqGeoTIFF_SetterHandlerForFieldAt(uint64_t szIndex) {
-  TQ_TRACE_SCOPE("TqGeoTIFF_SetterHandlerForFieldAt");
-  TQ_CHECK_INDEX("szIndex >= TqGeoTIFF_GetFieldsCount()", kKEY_ROWS, TagSetterHook());
-  return TagSetterHook();
+  return FieldAt<TagSetterHook>(gaGeoKeys, szIndex, &NoHook<SGeoKey>, "TqGeoTIFF_SetterHandlerForFieldAt",
+                                kKEY_RANGE);
 }
-
-#undef TQ_CHECK_INDEX
 
 // ---- libtiff's form of a tag ----
 

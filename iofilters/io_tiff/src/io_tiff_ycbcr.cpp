@@ -17,14 +17,22 @@ TQ_TRACE_MODULE("io_tiff_ycbcr");
 namespace tqiotiffex {
 namespace {
 
+// A converter's output image in memory and the address of its first pixel (its rows lie one
+// after another).
 tqcore::CExpected<tqacc::CImage2D> NewImage(uint32_t width, uint32_t height, tqacc::PixelType type,
-                                            const tqcore::CCoreTrace& ___ct) {
+                                            const tqcore::CCoreTrace& ___ct, unsigned char*& pDst) {
   tqacc::CImage2D::Info info{};
   info.szWidthInPixel = width;
   info.szHeightInPixel = height;
   info.type = type;
   if (0 == width || 0 == height) return TQ_ERROR("Invalid image size");
-  return tqacc::CImage2DCreator::CreateInRAM(info, ___ct, __LINE__);
+  auto exp = tqacc::CImage2DCreator::CreateInRAM(info, ___ct, __LINE__);
+  if (exp.isError()) return exp.error();
+  tqacc::CImage2D image = exp.get();
+  tqacc::CImage2DWriter writer(image);
+  pDst = writer.unsafeScanlineAt(0, 0);
+  if (nullptr == pDst) return TQ_ERROR("Pointer to output image raster is NULL");
+  return image;
 }
 
 uint64_t RowBytes1bit(uint32_t width) { return (uint64_t(width) + 7) / 8; }
@@ -74,12 +82,10 @@ void Expand1bitRows(const unsigned char* pSrc, uint32_t width, uint32_t height, 
 tqcore::CExpected<tqacc::CImage2D> BufferMask1bit_ToGRAY8(const unsigned char* pSrc, uint64_t szInBytes, uint32_t width,
                                                           uint32_t height) {
   TQ_TRACE_SCOPE("tqiotiffex::BufferMask1bit_ToGRAY8");
-  auto expImage = NewImage(width, height, tqacc::GRAY8, ___ct);
+  unsigned char* pDst = nullptr;
+  auto expImage = NewImage(width, height, tqacc::GRAY8, ___ct, pDst);
   if (expImage.isError()) return expImage.error();
   tqacc::CImage2D image = expImage.get();
-  tqacc::CImage2DWriter writer(image);
-  unsigned char* pDst = writer.unsafeScanlineAt(0, 0);
-  if (nullptr == pDst) return TQ_ERROR("Pointer to output image raster is NULL");
   // Every row starts on a new byte: a row takes ceil(width / 8) bytes.
   if (nullptr == pSrc || szInBytes < RowBytes1bit(width) * height) {
     TQ_BUG("szInBytes < (((width + 7) / 8) * height)", "Size mismatch");
@@ -92,12 +98,10 @@ tqcore::CExpected<tqacc::CImage2D> BufferMask1bit_ToGRAY8(const unsigned char* p
 tqcore::CExpected<tqacc::CImage2D> BufferYCbCr12bit_ToRGB24(const unsigned char* pSrc, uint64_t szInBytes,
                                                             uint32_t width, uint32_t height) {
   TQ_TRACE_SCOPE("tqiotiffex::BufferYCbCr12bit_ToRGB24");
-  auto expImage = NewImage(width, height, tqacc::RGB24, ___ct);
+  unsigned char* pDst = nullptr;
+  auto expImage = NewImage(width, height, tqacc::RGB24, ___ct, pDst);
   if (expImage.isError()) return expImage.error();
   tqacc::CImage2D image = expImage.get();
-  tqacc::CImage2DWriter writer(image);
-  unsigned char* pDst = writer.unsafeScanlineAt(0, 0);
-  if (nullptr == pDst) return TQ_ERROR("Pointer to output image raster is NULL");
   if (0 != szInBytes % 3) return TQ_ERROR("Buffer size is not a multple of 3");
   if (szInBytes / 6 > uint64_t(width / 2) * uint64_t(height / 2)) return TQ_ERROR("x, y out of range");
   // Pixels no group reaches are black, never what the memory held before.
