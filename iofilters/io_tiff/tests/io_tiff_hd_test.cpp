@@ -7,6 +7,7 @@
 #include "core_buffer_reader.h"
 #include "io_tiff_hd.h"
 #include "io_tiff_support.h"
+#include "math_type_system.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ TEST_F(TiffHD, AttributeRowsOfValueTypes) {
   ASSERT_EQ("", ErrorOf(tqcore::PSet<std::string>(pro, "s", "abc")));
   ASSERT_EQ("", ErrorOf(tqcore::PSet<std::string>(pro, "e", "")));
   ASSERT_EQ("", ErrorOf(tqcore::PSet<bool>(pro, "b", true)));
+  ASSERT_EQ("", ErrorOf(tqcore::PSet<tqmath::Vec<double, 3>>(pro, "m", tqmath::Vec<double, 3>{1, 2, 3})));
   tqcore::CProperties nested;
   ASSERT_EQ("", ErrorOf(tqcore::PSet<uint32_t>(nested, "inner", 7)));
   ASSERT_EQ("", ErrorOf(tqcore::PSet<tqcore::CProperties>(pro, "A", nested)));
@@ -85,6 +87,8 @@ TEST_F(TiffHD, AttributeRowsOfValueTypes) {
   EXPECT_EQ((std::vector<std::string>{"", "d", "e", "s", "v", "A", "inner"}), order);
   EXPECT_EQ(tqacc::SHierarchyDataNode::GROUP, seen[5].type);
   EXPECT_EQ(nullptr, Find(seen, "b"));
+  EXPECT_EQ(nullptr, Find(seen, "m"));
+  EXPECT_NE(std::string::npos, console.errText.find("[IO TIFF INSPECTOR] unmanaged attribute type for m type="));
   EXPECT_NE(std::string::npos, console.errText.find("[IO TIFF INSPECTOR] unmanaged attribute type for b type="));
 }
 
@@ -278,6 +282,25 @@ TEST_F(TiffHD, EightThreadsConvertLayersOfFourFiles) {
     EXPECT_TRUE(dirs[i].pixels == Bytes(ValueOf(converters[i]->imageOf(i % 2 ? "IMG-001" : "IMG-000", nullptr)))) << i;
   }
   for (const std::string& p : paths) EXPECT_FALSE(tqiohd::HasControlBlock(p));
+}
+
+TEST_F(TiffHD, SharedRgbSampleThroughTheLoaderReference) {
+  TQIOTIFF_NEED("gdal_translate");
+  TQIOTIFF_SHARED(path, "tiff/RGB.byte.tif");
+  tqiotiffhd::CHDInspectorFactoryTIFF factory;
+  tqiotiffhd::CTiffHDInspectorSO inspector(&factory);
+  std::vector<SSeen> seen;
+  ASSERT_EQ("", ErrorOf(inspector.inspect(path.c_str(), Recorder(seen))));
+  ASSERT_NE(nullptr, Find(seen, "TIFFTAG_GEOPIXELSCALE"));
+  EXPECT_EQ(3u, Find(seen, "TIFFTAG_GEOPIXELSCALE")->count);
+  EXPECT_EQ("TIFF", Find(seen, "Mission ID")->value);
+  EXPECT_EQ("IMG", seen.back().path);
+  EXPECT_EQ((std::vector<uint32_t>{718, 791, 3}), (std::vector<uint32_t>{seen.back().dims[0], seen.back().dims[1], seen.back().dims[2]}));
+  tqacc::CHDLoaderRef ref = ValueOf(tqacc::CHDLoaderRef::Load(path, tqacc::CHDLoader::kMEMORY, nullptr));
+  std::vector<std::string> datasets;
+  ref.datasets(datasets);
+  ASSERT_EQ(1u, datasets.size());
+  EXPECT_TRUE(Bytes(ValueOf(ref.dataset2D(datasets[0], {}, tqacc::CHDLoader::kAVAILABLE))) == GdalPixels(path));
 }
 
 }  // namespace
