@@ -134,5 +134,35 @@ TEST(CoordConvVaveruAngles, MessagesAndTheOutputsTheyLeave) {
   }
 }
 
+// args: grid width, grid dtype, first time (seconds), time rows. No GPS records at all.
+const char* const kTimesOnly = R"PY(
+w, dtype, first, rows = int(args[0]), args[1], float(args[2]), int(args[3])
+grids(np.full((3, w), 41.0), np.full((3, w), 12.0), dtype)
+times(first + np.arange(rows) * 0.5)
+)PY";
+
+// Both look operations find the centre's time before they read any GPS record.
+TEST(CoordConvVaveruAngles, TheCentreTimeComesFirst) {
+  struct SCase {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const SCase cases[] = {{{"5", "f8", "0", "4"}, "Acquisition time is less than zero!"},
+                         {{"5", "f8", "-3", "10"}, "Acquisition time is less than zero!"},
+                         {{"8", "f8", "1000", "4"}, "Acquisition line outside the time grid"},
+                         {{"10", "f8", "1000", "5"}, "Acquisition line outside the time grid"},
+                         {{"5", "f8", "1000", "4"}, "No dataset (NIL image) [Info/Ancillary/PVSdata/Wgs84_pos_x]"}};
+  for (const SCase& k : cases) {
+    SCOPED_TRACE(k.args[0] + " " + k.args[1] + " " + k.args[2] + " " + k.args[3]);
+    TQCCV_PRODUCT(product, kTimesOnly, k.args);
+    SAngles a;
+    const std::string viewMessage = Angles(product, a);
+    const std::string lookMessage =
+        ErrorText(Op<SigLookAngleByHD>(TQ_FASTLET_COORD_CONV_VAVERU_LOOK_ANGLE_BY_HD)(product.ref));
+    EXPECT_EQ(k.message, viewMessage);
+    EXPECT_EQ(k.message, lookMessage);
+  }
+}
+
 }  // namespace
 }  // namespace tqccvtest

@@ -31,7 +31,7 @@ const char* const kSun = R"PY(
 import math, datetime
 level, lat0, lon0, start, case = args[0], float(args[1]), float(args[2]), args[3], args[4]
 if level != 'none': f.attrs['Processing_Level'] = level
-dtype = 'f4' if level == '1' else 'f8'
+dtype = 'i4' if case == 'int_grid' else 'f4' if level == '1' else 'f8'
 lat = np.full((3, 5), lat0 + 1.0); lon = np.full((3, 5), lon0 - 1.0)
 lat[1, 2], lon[1, 2] = lat0, lon0
 f.create_dataset('Geo/VNIR_Lat', data=lat.astype(dtype))
@@ -105,7 +105,8 @@ TEST(CoordConvVaveruSun, MessagesLeaveTheOutputsAlone) {
                          {"2019/01/01T10:30:00", "-", "Failed std::get_time"},
                          {"2019-01-01T10:30", "-", "Invalid product time"},
                          {"2019-01-01T10:30:00", "narrow", "LAT/LON datasets have different widthInPixel"},
-                         {"2019-01-01T10:30:00", "no_start", "No attribute [Info/Product_StartTime]"}};
+                         {"2019-01-01T10:30:00", "no_start", "No attribute [Info/Product_StartTime]"},
+                         {"2019-01-01T10:30:00", "int_grid", "Unsupported pixel type for [GEOLOC_VNIR_Lat]"}};
   for (const SCase& k : cases) {
     SCOPED_TRACE(k.start);
     TQCCV_PRODUCT(product, kSun, {"1", "45", "10", k.start, k.name});
