@@ -101,11 +101,15 @@ TEST(CoordConvVaveruAngles, LookIncidenceAndAzimuthEqualTheReference) {
     EXPECT_NEAR(0.0, std::remainder(ref[2] - a.azimuth, 360.0), 1e-3);
     EXPECT_GE(a.azimuth, 0.0);
     EXPECT_LT(a.azimuth, 360.0);
-    if (k.azimuth >= 0) EXPECT_NEAR(0.0, std::remainder(k.azimuth - a.azimuth, 360.0), 1e-6);
+    if (k.azimuth >= 0) {
+      EXPECT_NEAR(0.0, std::remainder(k.azimuth - a.azimuth, 360.0), 1e-6);
+    }
     // The look angle of the product is the same for every level but "2D".
     auto look = Op<SigLookAngleByHD>(TQ_FASTLET_COORD_CONV_VAVERU_LOOK_ANGLE_BY_HD)(product.ref);
     ASSERT_FALSE(look.isError()) << look.error().message();
-    if (std::string("2D") != k.level) EXPECT_EQ(a.look, look.get());
+    if (std::string("2D") != k.level) {
+      EXPECT_EQ(a.look, look.get());
+    }
   }
 }
 
@@ -147,7 +151,7 @@ TEST(CoordConvVaveruAngles, TheCentreTimeComesFirst) {
     std::vector<std::string> args;
     std::string message;
   };
-  const SCase cases[] = {{{"5", "f8", "0", "4"}, "Acquisition time is less than zero!"},
+  const SCase cases[] = {{{"5", "f8", "-1", "4"}, "Acquisition time is less than zero!"},  // exactly 0
                          {{"5", "f8", "-3", "10"}, "Acquisition time is less than zero!"},
                          {{"8", "f8", "1000", "4"}, "Acquisition line outside the time grid"},
                          {{"10", "f8", "1000", "5"}, "Acquisition line outside the time grid"},

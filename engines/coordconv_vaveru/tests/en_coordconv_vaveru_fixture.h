@@ -17,7 +17,7 @@
 #include "acc_hd_loader_ref.h"
 #include "acc_image2d_reader.h"
 #include "acc_service_coord_conv_factory_registry.h"
-#include "acc_service_engine_loader.h"
+#include "acc_engine_environment.h"
 #include "acc_service_registry_fastlet.h"
 #include "core_property_io.h"
 #include "core_service_logger.h"
@@ -30,9 +30,7 @@ namespace tqccvtest {
 
 using namespace tq_en_coordconv_vaveru;
 
-inline std::string Plugin(const char* kind, const char* name) {
-  return std::string(TQ_TEST_LIB_DIR) + "/plugins/" + kind + "/" + name + ".so";
-}
+inline std::string Plugin(const char* kind, const char* name) { return tqacctest::BuiltPlugin(kind, name); }
 inline std::string ThisPlugin() { return Plugin("engines", "tq_orvantis_en_coordconv_vaveru"); }
 
 inline tqacc::CCSFastletRegistry& Registry() {
@@ -61,32 +59,25 @@ inline tqcore::CExpected<bool, tqcore::CError> MinimumStandIn(const tqacc::CImag
   return true;
 }
 
-class CEnvironment : public ::testing::Environment {
+// The reader, the engines the VAVERU engine calls and the engine itself.
+class CEnvironment : public tqacctest::CEngineEnvironment {
  public:
+  CEnvironment()
+      : CEngineEnvironment({Plugin("iofilters", "tq_orvantis_io_h5"), Plugin("engines", "tq_orvantis_en_coordconv_default"),
+                            Plugin("engines", "tq_orvantis_en_rpc"), Plugin("engines", "tq_orvantis_en_vaveru_proc"),
+                            Plugin("engines", "tq_orvantis_en_image2d"), ThisPlugin()}) {}
   void SetUp() override {
-    m_pLoader = new tqacc::CCSEngineLoader();
-    const std::string plugins[] = {Plugin("iofilters", "tq_orvantis_io_h5"),
-                                   Plugin("engines", "tq_orvantis_en_coordconv_default"),
-                                   Plugin("engines", "tq_orvantis_en_rpc"),
-                                   Plugin("engines", "tq_orvantis_en_vaveru_proc"),
-                                   Plugin("engines", "tq_orvantis_en_image2d"), ThisPlugin()};
-    for (const std::string& path : plugins) {
-      auto valid = m_pLoader->isValidEngine(path);
-      ASSERT_FALSE(valid.isError()) << path << ": " << valid.error().message();
-      auto exp = m_pLoader->loadEngine(path);
-      ASSERT_FALSE(exp.isError()) << path << ": " << exp.error().message();
-    }
+    ASSERT_NO_FATAL_FAILURE(CEngineEnvironment::SetUp());
     if (!Registry().contains("IMAGE2D::MIN")) {
       auto exp = Registry().fastletAdd<std::function<SigImage2DMin>>(
           "IMAGE2D::MIN", std::function<SigImage2DMin>(&MinimumStandIn), "tests");
       ASSERT_FALSE(exp.isError()) << exp.error().message();
     }
   }
-  void TearDown() override { delete m_pLoader; }
-
- private:
-  tqacc::CCSEngineLoader* m_pLoader = nullptr;
 };
+
+// One per test binary, whichever of the test sources it holds.
+inline ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new CEnvironment);
 
 // An entry point of a loaded plug-in.
 inline void CallEntry(const std::string& plugin, const char* symbol) {

@@ -5,8 +5,6 @@
 namespace tqccvtest {
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new CEnvironment);
-
 tqacc::CCSCoordConvFactoryRegistry& Factories() {
   return tqcore::CCoreServiceManager::GetInstance().service<tqacc::CCSCoordConvFactoryRegistry>();
 }

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "acc_service_engine_loader.h"
+#include "acc_engine_environment.h"
 #include "acc_service_registry_fastlet.h"
 #include "blas_dynamic_matrix.h"
 #include "core_property_io.h"
@@ -21,22 +21,8 @@ namespace {
 using tq_en_rpc::SigWarp1;
 using Coefficients = tqblas::CMatrix<float, tqacc::SPixelF64>;
 
-class CEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    m_pLoader = new tqacc::CCSEngineLoader();
-    const std::string path = std::string(TQ_TEST_LIB_DIR) + "/plugins/engines/tq_orvantis_en_rpc.so";
-    auto valid = m_pLoader->isValidEngine(path);
-    ASSERT_FALSE(valid.isError()) << valid.error().message();
-    auto exp = m_pLoader->loadEngine(path);
-    ASSERT_FALSE(exp.isError()) << exp.error().message();
-  }
-  void TearDown() override { delete m_pLoader; }
-
- private:
-  tqacc::CCSEngineLoader* m_pLoader = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new CEnvironment);
+[[maybe_unused]] ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(
+    new tqacctest::CEngineEnvironment({tqacctest::BuiltPlugin("engines", "tq_orvantis_en_rpc")}));
 
 std::function<SigWarp1> Warp1() {
   return tqcore::CCoreServiceManager::GetInstance().service<tqacc::CCSFastletRegistry>().__fastlet<std::function<SigWarp1>>(

@@ -7,7 +7,7 @@
 #include "acc_image2d_creator.h"
 #include "acc_image2d_reader.h"
 #include "acc_image2d_writer.h"
-#include "acc_service_engine_loader.h"
+#include "acc_engine_environment.h"
 #include "acc_service_registry_fastlet.h"
 #include "core_service_manager.h"
 #include "en_vaveru_proc_fastlets.h"
@@ -17,22 +17,8 @@ namespace {
 
 using tq_en_vaveru_proc::SigRotoMirror;
 
-class CEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    m_pLoader = new tqacc::CCSEngineLoader();
-    const std::string path = std::string(TQ_TEST_LIB_DIR) + "/plugins/engines/tq_orvantis_en_vaveru_proc.so";
-    auto valid = m_pLoader->isValidEngine(path);
-    ASSERT_FALSE(valid.isError()) << valid.error().message();
-    auto exp = m_pLoader->loadEngine(path);
-    ASSERT_FALSE(exp.isError()) << exp.error().message();
-  }
-  void TearDown() override { delete m_pLoader; }
-
- private:
-  tqacc::CCSEngineLoader* m_pLoader = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new CEnvironment);
+[[maybe_unused]] ::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(
+    new tqacctest::CEngineEnvironment({tqacctest::BuiltPlugin("engines", "tq_orvantis_en_vaveru_proc")}));
 
 std::function<SigRotoMirror> RotoMirror() {
   return tqcore::CCoreServiceManager::GetInstance().service<tqacc::CCSFastletRegistry>().__fastlet<std::function<SigRotoMirror>>(
