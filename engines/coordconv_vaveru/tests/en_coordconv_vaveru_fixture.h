@@ -18,6 +18,7 @@
 #include "acc_image2d_reader.h"
 #include "acc_service_coord_conv_factory_registry.h"
 #include "acc_engine_environment.h"
+#include "acc_log_capture.h"
 #include "acc_service_registry_fastlet.h"
 #include "core_property_io.h"
 #include "core_service_logger.h"
@@ -89,33 +90,7 @@ inline void CallEntry(const std::string& plugin, const char* symbol) {
   ::dlclose(handle);
 }
 
-// Lines logged at or above a level while it lives (read after stop()).
-class CLogCapture {
- public:
-  explicit CLogCapture(uint8_t minLevel)
-      : m_logger(tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSLogger>()) {
-    m_logger.setDisabled(false);
-    m_logger.open((tqtest::TempDir() + "/ccv-capture.log").c_str(), 4096, 1024);
-    m_logger.setFormatter([this, minLevel](FILE*, const tqcore::CLogItem& item, const char* text) {
-      if ((item.size & 0xFFu) >= minLevel) m_text += std::string(text) + "\n";
-    });
-  }
-  ~CLogCapture() { stop(); }
-  const std::string& stop() {
-    if (!m_stopped) {
-      m_stopped = true;
-      m_logger.flush();
-      m_logger.reset();
-      m_logger.setDisabled(false);
-    }
-    return m_text;
-  }
-
- private:
-  tqcore::CCSLogger& m_logger;
-  std::string m_text;
-  bool m_stopped = false;
-};
+using CLogCapture = tqacctest::CLevelLogCapture;
 
 // What the product programs share: the file, grids, time grid, GPS records and attributes
 // under the node paths that the key map below names.
