@@ -2,9 +2,14 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "acc_impl_check.h"
 #include "core_abort.h"
@@ -67,6 +72,92 @@ tqcore::CProperties RunPackage(CImage2DAnalyzer::DataPackage& package, const CIm
   }
   return std::move(package.properties);
 }
+
+// The runtime's pool of analyzer workers. A package starts at once: on a free worker when
+// there is one, else on a new worker, so packages never queue behind each other (an analysis
+// runs as many packages at a time as its model starts). Workers stay for later packages instead
+// of a thread being made and joined per package; they are joined at exit.
+class CAnalyzerWorkers {
+ public:
+  static CAnalyzerWorkers& Instance() {
+    static CAnalyzerWorkers workers;
+    return workers;
+  }
+
+  std::future<tqcore::CProperties> start(std::function<tqcore::CProperties()> body) {
+    STask task{std::move(body), std::promise<tqcore::CProperties>()};
+    std::future<tqcore::CProperties> future = task.result.get_future();
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_tasks.push_back(std::move(task));
+      if (m_tasks.size() > m_szFree) {
+        // Counted free until it takes its first task.
+        m_threads.emplace_back([this] { work(); });
+        ++m_szFree;
+      }
+    }
+    m_wake.notify_one();
+    return future;
+  }
+
+  CAnalyzerWorkers(const CAnalyzerWorkers&) = delete;
+  CAnalyzerWorkers& operator=(const CAnalyzerWorkers&) = delete;
+
+ private:
+  struct STask {
+    std::function<tqcore::CProperties()> body;
+    std::promise<tqcore::CProperties> result;
+  };
+
+  CAnalyzerWorkers() = default;
+  ~CAnalyzerWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_bStopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_threads) worker.join();
+  }
+
+  void work() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      m_wake.wait(lock, [this] { return m_bStopping || !m_tasks.empty(); });
+      // Started packages still run at exit: their futures may be waited for.
+      if (m_tasks.empty()) return;
+      STask task = std::move(m_tasks.front());
+      m_tasks.pop_front();
+      --m_szFree;
+      lock.unlock();
+      tqcore::CProperties value;
+      std::exception_ptr failure;
+      try {
+        value = task.body();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      task.body = nullptr;
+      // Free again before the result is visible: a caller that starts its next package on
+      // seeing the result finds this worker instead of making another.
+      lock.lock();
+      ++m_szFree;
+      lock.unlock();
+      if (failure) {
+        task.result.set_exception(failure);
+      } else {
+        task.result.set_value(std::move(value));
+      }
+      lock.lock();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::deque<STask> m_tasks;
+  std::vector<std::thread> m_threads;
+  uint64_t m_szFree = 0;  // workers not running a package
+  bool m_bStopping = false;
+};
 
 }  // namespace
 
@@ -154,7 +245,7 @@ std::future<tqcore::CProperties> CImage2DAnalyzer::asyncExecAnalysis(DataPackage
   // its own copies, so packages running at the same time share nothing of the analyzer.
   const size_t szIndex = static_cast<size_t>(package.imgInput.info().type);
   Handler handler = szIndex < kHANDLER_COUNT ? m_pImpl->m_handlers[szIndex] : Handler();
-  return std::async(std::launch::async, [copy = package, fn = std::move(handler)]() mutable {
+  return CAnalyzerWorkers::Instance().start([copy = package, fn = std::move(handler)]() mutable {
     return RunPackage(copy, fn);
   });
 }

@@ -306,6 +306,7 @@ void CImage2DModel::monitor(uint64_t microseconds) {
     d.mapPendingTiles.erase(std::make_tuple(level, row, column));
     jobEnd();
   }
+  d.uStepPause = microseconds;
   if (!analysisStep()) return;
   if (0 != microseconds) std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
 }

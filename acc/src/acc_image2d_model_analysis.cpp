@@ -4,6 +4,7 @@
 // to a completion callback.
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 #include "acc_image2d_analyzer.h"
 #include "acc_image2d_model.h"
@@ -189,11 +190,13 @@ bool CImage2DModel::analysisStep() {
     d.szAnCurrent = Impl::kNO_ANALYSIS;
     return false;
   }
+  bool collected = false;
   for (auto it = d.vAnFuts.begin(); it != d.vAnFuts.end();) {
     if (!IsReady(it->future)) {
       ++it;
       continue;
     }
+    collected = true;
     try {
       it->properties = it->future.get();
     } catch (const std::exception& e) {
@@ -208,6 +211,9 @@ bool CImage2DModel::analysisStep() {
     d.vAnImag.push_back(it->output);
     it = d.vAnFuts.erase(it);
   }
+  // Nothing finished and no pause asked for: give the processor to the jobs before the owner's
+  // next call, instead of polling them while they wait for it (one core, or a busy machine).
+  if (!collected && !d.vAnFuts.empty() && 0 == d.uStepPause) std::this_thread::yield();
   return true;
 }
 

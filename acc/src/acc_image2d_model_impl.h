@@ -54,6 +54,14 @@ struct CImage2DModel::Impl {
   static constexpr uint64_t kPOOL_BUFFER_SIZE = 16384;
 
   Impl() : aImagesOut(new const CImage2D*[kRES_MAX]()) {}
+  // A job still running works in a pool buffer and the slot's images: the model goes only after
+  // its jobs (their futures do not wait when they are dropped).
+  ~Impl() {
+    for (SAnalysisJob& job : vAnFuts)
+      if (job.future.valid()) job.future.wait();
+  }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   std::map<uint64_t, STileGroup> mapTileCache;
   std::unique_ptr<const CImage2D*[]> aImagesOut;
@@ -76,6 +84,7 @@ struct CImage2DModel::Impl {
   std::vector<CImage2D> vAnImag;
   AnalysisDoneFn fnAnDone;
   ThreadHookFn fnThreadHook;
+  uint64_t uStepPause = 0;  // the pause of the monitor() call that runs the analysis step
   // The work buffers come zeroed from the allocator, untouched until an analysis uses them.
   tqcore::CTypedPool<tqcore::CHeapBuffer, 256> poolBuf{kPOOL_BUFFER_SIZE};
 };

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -175,6 +176,32 @@ TEST(AccImage2DAnalyzerTask, PackagesRunAtTheSameTime) {
     threads.insert(Text(out, "thread_id"));
   }
   EXPECT_EQ(static_cast<size_t>(kN), threads.size());
+}
+
+// Workers stay for later packages: packages started one after another, each once the previous
+// result is in, make at most one thread between them (none when a worker is already waiting).
+TEST(AccImage2DAnalyzerTask, PackagesOneAfterAnotherReuseAWorker) {
+  auto threadCount = [] {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.is_directory() ? 1 : 0;
+    return n;
+  };
+  CTestAnalyzer analyzer;
+  analyzer.with(tqacc::GRAY8, [](Package&) -> tqcore::CExpected<bool> { return true; });
+  Package package = PackageOf(tqacctest::InRAM(2, 2, tqacc::GRAY8));
+  const size_t before = threadCount();
+  for (int i = 0; i < 40; ++i) {
+    const tqcore::CProperties out = Exec(analyzer, package);
+    EXPECT_EQ("<none>", Text(out, "result"));
+    EXPECT_TRUE(IsDecimal(Text(out, "thread_id")));
+  }
+  EXPECT_LE(threadCount(), before + 1);
+  // A handler's exception still comes back as the package's failure, and the worker goes on.
+  analyzer.with(tqacc::GRAY8, [](Package&) -> tqcore::CExpected<bool> { throw std::runtime_error("thrown"); });
+  EXPECT_EQ("thrown", Text(Exec(analyzer, package), "error"));
+  analyzer.with(tqacc::GRAY8, [](Package&) -> tqcore::CExpected<bool> { return true; });
+  EXPECT_EQ("<none>", Text(Exec(analyzer, package), "result"));
+  EXPECT_LE(threadCount(), before + 1);
 }
 
 TEST(AccImage2DAnalyzerTask, ImagesAndBufferAreSharedFieldsAreNot) {

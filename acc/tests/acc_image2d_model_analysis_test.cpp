@@ -1,6 +1,8 @@
 // The image model's analysis executor: job slots over the tiles or shape regions, one dispatch
 // or collection per monitor() call, the thread hook and the completion callback.
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include "acc_image2d_reductions_fixture.h"
 #include "acc_image2d_support.h"
 #include "acc_shape.h"
+#include "core_buffer_writer.h"
 #include "core_property_io.h"
 #include "tq_test.h"
 
@@ -28,6 +31,7 @@ using tqacctest::ValueOf;
 // Records every package it runs and counts the jobs each slot has seen in "jobs".
 class CRecordingAnalyzer : public CImage2DAnalyzer {
  public:
+  using CImage2DAnalyzer::setHandlerForImageType;
   struct SSeen {
     uint64_t job, x, y, w, h;
     bool hasShape;
@@ -200,6 +204,38 @@ TEST_F(AccImage2DModelAnalysis, CallbackRepeatsUntilTheChainStops) {
   model.analysisExecutorStopChain();
   model.monitor(0);
   EXPECT_EQ(3, calls);
+}
+
+// A model that goes while a job runs waits for the job: the job works in the model's pool
+// buffer and slot images until its end.
+TEST_F(AccImage2DModelAnalysis, AModelGoesOnlyAfterItsRunningJobs) {
+  std::atomic<bool> started{false}, release{false}, finished{false};
+  CRecordingAnalyzer slow;
+  (void)slow.setHandlerForImageType(tqacc::GRAY8, [&](CImage2DAnalyzer::DataPackage& p) -> tqcore::CExpected<bool> {
+    started = true;
+    while (!release.load()) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tqcore::CBufferWriter writer(p.buffer);
+    auto written = writer.writeBytesAt(0, "job", 3);
+    finished = !written.isError();
+    return true;
+  });
+  auto one = [](CImage2DModel&, std::vector<tqmath::Vec<uint64_t, 2>>& out) -> tqcore::CExpected<bool> {
+    out.push_back({0, 0});
+    return true;
+  };
+  auto owned = std::make_unique<CImage2DModel>();
+  ASSERT_TRUE(ValueOf(owned->setImage(InRAM(300, 300, tqacc::GRAY8), 0, 0)));
+  owned->setMaxThreads(2);
+  ASSERT_EQ(1u, ValueOf(owned->requestAnalysis(&slow, Done(), {}, 0, one, nullptr)));
+  owned->monitor(0);  // selects the request
+  owned->monitor(0);  // starts the job
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!started.load() && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+  ASSERT_TRUE(started.load());
+  release = true;
+  owned.reset();
+  EXPECT_TRUE(finished.load());
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // stores per output pin and are read back from the block routed to an input pin:
 //   plain numbers: their own bytes; strings: their characters; vectors of numbers: the elements'
 //   bytes; vectors of strings: a property set holding "array", in its binary form; images: the
-//   4-byte id under which the image waits in the 2-D image registry, one reference per consumer.
+//   4-byte id under which the image waits in the 2-D image registry, one reference per consumer;
+//   float 3-vectors (colours): their components; shapes: a property set holding "points" and
+//   "shape", in its binary form (an empty shape has no "shape").
 // IPinDataHelper/OPinDataHelper work on a pin of the context's current node by name;
 // GetDataToNodeHelper/SetDataFromNodeHelper on an explicit node and pin.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -28,7 +31,12 @@
 
 namespace tqacc {
 class CImage2D;
+class CShape;
 }  // namespace tqacc
+namespace tqmath {
+template <typename T, std::size_t N>
+struct Vec;
+}  // namespace tqmath
 
 namespace tqstream {
 
@@ -135,6 +143,35 @@ struct TQSTREAM_API SetDataFromNodeHelper<tqacc::CImage2D> {
                                          const CGraphNodeAbstract::Pin& pin, const tqacc::CImage2D& value);
 };
 
+// Float 3-vectors: the value's buffer form. An empty block is "0 sized data returned", any other
+// block that is not one vector "Data size mismatch".
+template <>
+struct TQSTREAM_API GetDataToNodeHelper<tqmath::Vec<float, 3>> {
+  static tqcore::CExpected<tqmath::Vec<float, 3>> Get(CGraphContext& ctx, const CGraphNodeAbstract& node,
+                                                      const CGraphNodeAbstract::Pin& pin);
+};
+
+template <>
+struct TQSTREAM_API SetDataFromNodeHelper<tqmath::Vec<float, 3>> {
+  static tqcore::CExpected<uint64_t> Set(CGraphContext& ctx, const CGraphNodeAbstract& node,
+                                         const CGraphNodeAbstract::Pin& pin, const tqmath::Vec<float, 3>& value);
+};
+
+// Shapes: a property set holding the outline's point count under "points" and the shape under
+// "shape" (the form a property set stores it in), in the set's binary form; the empty shape has
+// no "shape" entry, so writing it never fails and reading it back gives the empty shape.
+template <>
+struct TQSTREAM_API GetDataToNodeHelper<tqacc::CShape> {
+  static tqcore::CExpected<tqacc::CShape> Get(CGraphContext& ctx, const CGraphNodeAbstract& node,
+                                              const CGraphNodeAbstract::Pin& pin);
+};
+
+template <>
+struct TQSTREAM_API SetDataFromNodeHelper<tqacc::CShape> {
+  static tqcore::CExpected<uint64_t> Set(CGraphContext& ctx, const CGraphNodeAbstract& node,
+                                         const CGraphNodeAbstract::Pin& pin, const tqacc::CShape& value);
+};
+
 namespace detail {
 
 // The pin layer over a converter (Conv::Get / Conv::Set) of value type V, shared by the scalar
@@ -230,8 +267,12 @@ struct OPinDataHelperV {
   extern template struct TQSTREAM_API IPinDataHelperV<T>;        \
   extern template struct TQSTREAM_API OPinDataHelperV<T>;
 TQ_STREAM_PIN_SCALARS(TQ_STREAM_EXTERN_PIN_SCALAR)
-extern template struct TQSTREAM_API IPinDataHelper<tqacc::CImage2D>;
-extern template struct TQSTREAM_API OPinDataHelper<tqacc::CImage2D>;
+#define TQ_STREAM_PIN_LIBRARY_TYPES(X) X(tqacc::CImage2D) X(tqmath::Vec<float, 3>) X(tqacc::CShape)
+#define TQ_STREAM_EXTERN_PIN_LIBRARY_TYPE(...)          \
+  extern template struct TQSTREAM_API IPinDataHelper<__VA_ARGS__>; \
+  extern template struct TQSTREAM_API OPinDataHelper<__VA_ARGS__>;
+TQ_STREAM_PIN_LIBRARY_TYPES(TQ_STREAM_EXTERN_PIN_LIBRARY_TYPE)
+#undef TQ_STREAM_EXTERN_PIN_LIBRARY_TYPE
 TQ_STREAM_PIN_VECTORS(TQ_STREAM_EXTERN_PIN_VECTOR)
 #undef TQ_STREAM_EXTERN_PIN_SCALAR
 #undef TQ_STREAM_EXTERN_PIN_VECTOR

@@ -1,9 +1,15 @@
 // The pin data helpers' instances, compiled once here.
 #include "stream_graph_pin_rw.h"
 
+#include <optional>
+
 #include "acc_image2d.h"
 #include "acc_service_registry_image2d.h"
+#include "acc_shape.h"
+#include "acc_type_system.h"
 #include "core_service_manager.h"
+#include "math_buffer_any.h"
+#include "math_vec_inlines.h"
 
 namespace tqstream {
 
@@ -82,6 +88,76 @@ tqcore::CExpected<uint64_t> SetDataFromNodeHelper<tqacc::CImage2D>::Set(CGraphCo
   return ctx.setData(tqcore::GetPublicTypeName<tqacc::CImage2D>(), node, pin, &id, sizeof(id));
 }
 
+tqcore::CExpected<tqmath::Vec<float, 3>> GetDataToNodeHelper<tqmath::Vec<float, 3>>::Get(
+    CGraphContext& ctx, const CGraphNodeAbstract& node, const CGraphNodeAbstract::Pin& pin) {
+  using Vec3 = tqmath::Vec<float, 3>;
+  tqcore::CCoreTraceModule& ___cm = detail::ScalarInlinesModule();
+  TQ_TRACE_SCOPE("tqstream::GetDataToNodeHelper<tqmath::Vec<float,3>>::Get");
+  uint64_t size = 0;
+  auto exp = ctx.getData(tqcore::GetPublicTypeName<Vec3>(), node, pin, &size);
+  if (exp.isError()) return exp.error();
+  if (0 == size) return TQ_ERROR("0 sized data returned");
+  // Any writer may have fed the pin: a block that is not one vector is refused rather than read
+  // as a zero vector.
+  if (sizeof(Vec3) != size) return TQ_ERROR("Data size mismatch");
+  return tqcore::CBuffer2AnyHelper<Vec3>::from(tqcore::CBuffer::AssumeInside(exp.get(), size, size));
+}
+
+tqcore::CExpected<uint64_t> SetDataFromNodeHelper<tqmath::Vec<float, 3>>::Set(CGraphContext& ctx,
+                                                                              const CGraphNodeAbstract& node,
+                                                                              const CGraphNodeAbstract::Pin& pin,
+                                                                              const tqmath::Vec<float, 3>& value) {
+  using Vec3 = tqmath::Vec<float, 3>;
+  tqcore::CCoreTraceModule& ___cm = detail::ScalarInlinesModule();
+  TQ_TRACE_SCOPE("tqstream::SetDataFromNodeHelper<tqmath::Vec<float,3>>::Set");
+  const tqcore::CHeapBuffer buf = tqcore::CAny2BufferHelper<Vec3>::to(value);
+  if (buf.isNIL()) return TQ_ERROR("Could not serialize properties");
+  const tqcore::CUnsafeBufferReader reader(buf);
+  return ctx.setData(tqcore::GetPublicTypeName<Vec3>(), node, pin, reader.unsafeBytePtrAt(0), buf.countInBytes());
+}
+
+tqcore::CExpected<tqacc::CShape> GetDataToNodeHelper<tqacc::CShape>::Get(CGraphContext& ctx,
+                                                                         const CGraphNodeAbstract& node,
+                                                                         const CGraphNodeAbstract::Pin& pin) {
+  tqcore::CCoreTraceModule& ___cm = detail::ScalarInlinesModule();
+  TQ_TRACE_SCOPE("tqstream::GetDataToNodeHelper<tqacc::CShape>::Get");
+  uint64_t size = 0;
+  auto exp = ctx.getData(tqcore::GetPublicTypeName<tqacc::CShape>(), node, pin, &size);
+  if (exp.isError()) return exp.error();
+  tqcore::CHeapBuffer buf = tqcore::CHeapBuffer::FromData(exp.get(), size, 0, ___ct, __LINE__);
+  if (buf.isNIL()) return TQ_ERROR("Returned buffer is NIL");
+  const tqcore::CProperties set = tqcore::CBuffer2AnyHelper<tqcore::CProperties>::from(buf);
+  if (!set.contains("shape")) return tqacc::CShape();
+  std::optional<tqcore::CError> failure;
+  tqacc::CShape shape = tqcore::PGet<tqacc::CShape>(
+      set, "shape", tqacc::CShape(), [&failure](const std::string&, const tqcore::CError& e) { failure = e; });
+  if (failure) return *failure;
+  return shape;
+}
+
+tqcore::CExpected<uint64_t> SetDataFromNodeHelper<tqacc::CShape>::Set(CGraphContext& ctx,
+                                                                      const CGraphNodeAbstract& node,
+                                                                      const CGraphNodeAbstract::Pin& pin,
+                                                                      const tqacc::CShape& value) {
+  tqcore::CCoreTraceModule& ___cm = detail::ScalarInlinesModule();
+  TQ_TRACE_SCOPE("tqstream::SetDataFromNodeHelper<tqacc::CShape>::Set");
+  tqcore::CProperties set;
+  tqacc::CShape::GeometryImage2D outline;
+  value.geometryImage2D(outline);
+  // The point count keeps the set of an empty shape, which has no "shape" entry, non-empty.
+  auto counted = tqcore::PSet<uint64_t>(set, "points", outline.size());
+  if (counted.isError()) return counted.error();
+  if (!outline.empty()) {
+    auto w = tqcore::PSet<tqacc::CShape>(set, "shape", value);
+    if (w.isError()) return w.error();
+  }
+  const tqcore::CHeapBuffer buf = tqcore::CAny2BufferHelper<tqcore::CProperties>::to(set);
+  if (buf.isNIL()) return TQ_ERROR("Could not allocate buffer");
+  const tqcore::CUnsafeBufferReader reader(buf);
+  return ctx.setData(tqcore::GetPublicTypeName<tqacc::CShape>(), node, pin, reader.unsafeBytePtrAt(0),
+                     buf.countInBytes());
+}
+
 #define TQ_STREAM_INSTANTIATE_PIN_SCALAR(T)           \
   template struct GetDataToNodeHelper<T>;   \
   template struct SetDataFromNodeHelper<T>; \
@@ -93,8 +169,10 @@ tqcore::CExpected<uint64_t> SetDataFromNodeHelper<tqacc::CImage2D>::Set(CGraphCo
   template struct IPinDataHelperV<T>;        \
   template struct OPinDataHelperV<T>;
 TQ_STREAM_PIN_SCALARS(TQ_STREAM_INSTANTIATE_PIN_SCALAR)
-template struct IPinDataHelper<tqacc::CImage2D>;
-template struct OPinDataHelper<tqacc::CImage2D>;
+#define TQ_STREAM_INSTANTIATE_PIN_LIBRARY_TYPE(...) \
+  template struct IPinDataHelper<__VA_ARGS__>;      \
+  template struct OPinDataHelper<__VA_ARGS__>;
+TQ_STREAM_PIN_LIBRARY_TYPES(TQ_STREAM_INSTANTIATE_PIN_LIBRARY_TYPE)
 TQ_STREAM_PIN_VECTORS(TQ_STREAM_INSTANTIATE_PIN_VECTOR)
 
 }  // namespace tqstream

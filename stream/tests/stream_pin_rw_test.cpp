@@ -5,19 +5,13 @@
 #include "stream_test_nodes.h"
 #include "tq_test.h"
 
-using tqstream::CGraph;
-using tqstream::CGraphContext;
-using tqstreamtest::CTestNode;
-using tqstreamtest::CTypeScope;
-using tqstreamtest::Pins;
-using tqstreamtest::Probe;
-using tqstreamtest::TGraph;
 
 namespace {
 
 // A producer with one output of each kind feeding a consumer with the matching inputs.
-class StreamPinRW : public ::testing::Test {
+class StreamPinRW : public tqstreamtest::CProducerConsumer {
  protected:
+  StreamPinRW() : CProducerConsumer("Test::RW") {}
   void SetUp() override {
     const std::string i32 = tqcore::GetPublicTypeName<int32_t>();
     const std::string i64 = tqcore::GetPublicTypeName<int64_t>();
@@ -25,23 +19,9 @@ class StreamPinRW : public ::testing::Test {
     const std::string vs = tqcore::GetPublicTypeName<std::vector<std::string>>();
     const std::string s = tqcore::GetPublicTypeName<std::string>();
     const std::string d = tqcore::GetPublicTypeName<double>();
-    m_p = &tqstreamtest::Create("Test::RW", Pins({}, {"i:" + i32, "l:" + i64, "v:" + vi32, "vs:" + vs, "s:" + s, "d:" + d}));
-    m_c = &tqstreamtest::Create("Test::RW", Pins({"i:" + i32, "l:" + i64, "v:" + vi32, "vs:" + vs, "s:" + s, "d:" + d}, {}));
-    ASSERT_FALSE(m_g.nodeAdd(*m_p, CGraph::kRUN).isError());
-    ASSERT_FALSE(m_g.nodeAdd(*m_c, CGraph::kRUN).isError());
-    for (const char* pin : {"i", "l", "v", "vs", "s", "d"}) {
-      std::string key;
-      ASSERT_FALSE(m_g.connect(m_p->id(), pin, m_c->id(), pin, key).isError());
-    }
-    Probe::bind(ctx(), &m_g);
+    const std::vector<std::string> pins{"i:" + i32, "l:" + i64, "v:" + vi32, "vs:" + vs, "s:" + s, "d:" + d};
+    ASSERT_NO_FATAL_FAILURE(join(pins, pins, {"i", "l", "v", "vs", "s", "d"}));
   }
-  CGraphContext& ctx() { return m_g.context(); }
-  void producer() { Probe::current(ctx(), *m_p); }
-  void consumer() { Probe::current(ctx(), *m_c); }
-  CTypeScope m_type{"Test::RW"};
-  TGraph m_g;
-  CTestNode* m_p = nullptr;
-  CTestNode* m_c = nullptr;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "stream_gn_abstract.h"
 #include "stream_graph.h"
 #include "stream_graph_context.h"
+#include "tq_test.h"
 
 namespace tqstreamtest {
 
@@ -162,4 +163,37 @@ struct tqstream::GetDataToNodeHelper<tqstreamtest::SContextProbe> {
 
 namespace tqstreamtest {
 using Probe = tqstream::GetDataToNodeHelper<SContextProbe>;
+}  // namespace tqstreamtest
+
+namespace tqstreamtest {
+
+// A producer node feeding a consumer node of one test type, in a graph whose context is bound to
+// it; producer() and consumer() make either node the context's current one.
+class CProducerConsumer : public ::testing::Test {
+ protected:
+  explicit CProducerConsumer(const std::string& type) : m_typeName(type), m_type(type) {}
+  // Creates both nodes and joins the named pins (same name on both sides).
+  void join(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs,
+            const std::vector<std::string>& joined) {
+    m_p = &Create(m_typeName, Pins({}, outputs));
+    m_c = &Create(m_typeName, Pins(inputs, {}));
+    ASSERT_FALSE(m_g.nodeAdd(*m_p, tqstream::CGraph::kRUN).isError());
+    ASSERT_FALSE(m_g.nodeAdd(*m_c, tqstream::CGraph::kRUN).isError());
+    for (const std::string& pin : joined) {
+      std::string key;
+      ASSERT_FALSE(m_g.connect(m_p->id(), pin, m_c->id(), pin, key).isError());
+    }
+    Probe::bind(ctx(), &m_g);
+  }
+  tqstream::CGraphContext& ctx() { return m_g.context(); }
+  void producer() { Probe::current(ctx(), *m_p); }
+  void consumer() { Probe::current(ctx(), *m_c); }
+
+  std::string m_typeName;
+  CTypeScope m_type;
+  TGraph m_g;
+  CTestNode* m_p = nullptr;
+  CTestNode* m_c = nullptr;
+};
+
 }  // namespace tqstreamtest

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include <emmintrin.h>
+
 #include "acc_image2d_pixel_accessors.h"
 #include "acc_pixel_intensity.h"
 #include "core_array.h"
@@ -95,7 +97,8 @@ inline v4f Load4(const T* p) {
   return __builtin_convertvector(v, v4f);
 }
 
-// The running values of a real scan, four pixels per step, two steps at a time.
+// The running values of a real scan, four pixels per step, two steps at a time. The tests that
+// leave a pixel out are compile-time choices, so the common scan carries only the ones it needs.
 struct SScalarVectors {
   v4f min[2], max[2];
   v2d acc[4] = {};
@@ -108,8 +111,8 @@ struct SScalarVectors {
     }
   }
 
-  template <bool kFiniteTest>
-  inline void add(int i, v4f v, bool nilTest, float nullF, bool satTest) {
+  template <bool kFiniteTest, bool kNilTest, bool kSatTest>
+  inline void add(int i, v4f v, float nullF) {
     const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
     null[i] -= (v == zero);
     v4i ok = {-1, -1, -1, -1};
@@ -117,18 +120,30 @@ struct SScalarVectors {
       const v4f magnitude = (v4f)((v4i)v & 0x7FFFFFFF);
       ok = (magnitude <= FLT_MAX);
     }
-    if (nilTest) ok &= ~(v == nullF);
-    if (satTest) {
+    if constexpr (kNilTest) ok &= ~(v == nullF);
+    if constexpr (kSatTest) {
       const v4i saturated = (v == FLT_MAX) | (v == -FLT_MAX);
       sat[i] -= saturated;
       ok &= ~saturated;
     }
-    min[i] = (ok & (v < min[i])) ? v : min[i];
-    max[i] = (ok & (v > max[i])) ? v : max[i];
-    const v4f kept = ok ? v : zero;
+    // A left-out pixel becomes a NaN (all bits set), which neither comparison picks.
+    const v4f candidate = (v4f)((v4i)v | ~ok);
+    min[i] = candidate < min[i] ? candidate : min[i];
+    max[i] = candidate > max[i] ? candidate : max[i];
+    const v4f kept = (v4f)((v4i)v & ok);
     acc[2 * i] += __builtin_convertvector(__builtin_shufflevector(kept, kept, 0, 1), v2d);
     acc[2 * i + 1] += __builtin_convertvector(__builtin_shufflevector(kept, kept, 2, 3), v2d);
     n[i] -= ok;
+  }
+
+  template <bool kFiniteTest, bool kNilTest, bool kSatTest, typename T>
+  inline uint64_t run(const T* p, uint64_t width, float nullF) {
+    uint64_t c = 0;
+    for (; c + 8 <= width; c += 8) {
+      add<kFiniteTest, kNilTest, kSatTest>(0, Load4(p + c), nullF);
+      add<kFiniteTest, kNilTest, kSatTest>(1, Load4(p + c + 4), nullF);
+    }
+    return c;
   }
 };
 
@@ -137,6 +152,7 @@ struct SScalarVectors {
 typedef uint16_t v8u16 __attribute__((vector_size(16)));
 typedef int16_t v8i16 __attribute__((vector_size(16)));
 typedef uint32_t v4u32 __attribute__((vector_size(16)));
+typedef int32_t v4i32 __attribute__((vector_size(16)));
 
 template <typename T>
 inline v8u16 Load8(const T* p) {
@@ -145,36 +161,67 @@ inline v8u16 Load8(const T* p) {
     std::memcpy(&v, p, sizeof(v));
     return v;
   } else {
-    typedef uint8_t v8u8 __attribute__((vector_size(8)));
-    v8u8 u;
-    std::memcpy(&u, p, sizeof(u));
-    return __builtin_convertvector(u, v8u16);
+    // Eight bytes into the low half, each widened by a zero byte.
+    return (v8u16)_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
   }
 }
 
 // The running values of a grey-level run of at most kRUN pixels (no 16-bit lane count and no
-// 32-bit lane sum can overflow within it).
+// 32-bit lane sum can overflow within it). The extremes are kept with the sign bit flipped, so
+// that the signed 16-bit minimum and maximum, single instructions on every x86-64, order the
+// unsigned samples.
 struct SGreyVectors {
   static constexpr uint64_t kRUN = 4096;
-  v8u16 min = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-  v8u16 max = {};
+  static constexpr int16_t kLOW = INT16_MIN, kHIGH = INT16_MAX;  // samples 0 and 65535, flipped
+  v8i16 min = {kHIGH, kHIGH, kHIGH, kHIGH, kHIGH, kHIGH, kHIGH, kHIGH};
+  v8i16 max = {kLOW, kLOW, kLOW, kLOW, kLOW, kLOW, kLOW, kLOW};
+  // Sums of the kept samples: with a no-data test, per sample lane widened to 32 bits; without,
+  // per pair of lanes, of the flipped samples (each pair then lacks 65536 per step).
   v4u32 sum[2] = {};
+  v4i32 pairSum = {};
+  uint32_t steps = 0;
   v8i16 n = {}, null = {};
 
-  // nilValue: the sample equal to the no-data value, or above 65535 when none is.
-  inline void add(v8u16 x, bool nilTest, uint32_t nilValue) {
+  // kNilTest: leave out the samples equal to nilValue.
+  template <bool kNilTest>
+  inline void add(v8u16 x, uint16_t nilValue) {
     const v8u16 zero = {};
     null -= (v8i16)(x == zero);
-    v8i16 ok = {-1, -1, -1, -1, -1, -1, -1, -1};
-    if (nilTest && nilValue <= 0xFFFF) ok &= ~(v8i16)(x == static_cast<uint16_t>(nilValue));
-    const v8u16 top = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
-    const v8u16 forMin = ok ? x : top;
-    const v8u16 kept = ok ? x : zero;
-    min = forMin < min ? forMin : min;
-    max = kept > max ? kept : max;
-    sum[0] += __builtin_convertvector(__builtin_shufflevector(kept, kept, 0, 1, 2, 3), v4u32);
-    sum[1] += __builtin_convertvector(__builtin_shufflevector(kept, kept, 4, 5, 6, 7), v4u32);
-    n -= ok;
+    const v8i16 flip = {kLOW, kLOW, kLOW, kLOW, kLOW, kLOW, kLOW, kLOW};
+    const v8i16 flipped = (v8i16)x ^ flip;
+    if constexpr (kNilTest) {
+      const v8i16 ok = ~(v8i16)(x == nilValue);
+      const v8i16 forMin = ok ? flipped : min;
+      const v8i16 forMax = ok ? flipped : max;
+      min = forMin < min ? forMin : min;
+      max = forMax > max ? forMax : max;
+      const v8u16 kept = (v8u16)((v8i16)x & ok);
+      sum[0] += (v4u32)__builtin_shufflevector(kept, zero, 0, 8, 1, 9, 2, 10, 3, 11);
+      sum[1] += (v4u32)__builtin_shufflevector(kept, zero, 4, 12, 5, 13, 6, 14, 7, 15);
+      n -= ok;
+    } else {
+      min = flipped < min ? flipped : min;
+      max = flipped > max ? flipped : max;
+      const v8i16 ones = {1, 1, 1, 1, 1, 1, 1, 1};
+      pairSum += (v4i32)_mm_madd_epi16((__m128i)flipped, (__m128i)ones);
+      ++steps;
+    }
+  }
+
+  template <bool kNilTest, typename T>
+  inline void run(const T* p, uint64_t& c, uint64_t end, uint16_t nilValue) {
+    for (; c + 8 <= end; c += 8) add<kNilTest>(Load8(p + c), nilValue);
+  }
+
+  // Lane k's kept sample count, extremes as samples and sum.
+  int32_t countAt(int k) const { return n[k] + static_cast<int32_t>(steps); }
+  uint16_t minAt(int k) const { return static_cast<uint16_t>(min[k] ^ kLOW); }
+  uint16_t maxAt(int k) const { return static_cast<uint16_t>(max[k] ^ kLOW); }
+  double sumAt(int k) const {
+    double value = static_cast<double>(sum[k / 4][k % 4]);
+    // The pair sums go to the even lanes.
+    if (0 == k % 2) value += static_cast<double>(pairSum[k / 2]) + 65536.0 * static_cast<double>(steps);
+    return value;
   }
 };
 
@@ -233,19 +280,20 @@ struct SScalarLanes {
   inline void row(const T* p, uint64_t width) {
     uint64_t c = 0;
     if constexpr (kFamily == EFamily::kGREY) {
+      const bool nil = nilTest && nilSample <= 0xFFFF;
       while (c + 8 <= width) {
         SGreyVectors v;
         const uint64_t end = (width - c > SGreyVectors::kRUN) ? c + SGreyVectors::kRUN : width;
-        for (; c + 8 <= end; c += 8) v.add(Load8(p + c), nilTest, nilSample);
+        if (nil) v.run<true>(p, c, end, static_cast<uint16_t>(nilSample));
+        else v.run<false>(p, c, end, 0);
         fold(v);
       }
     } else if constexpr (kFamily == EFamily::kREAL) {
-      constexpr bool kFinite = kFamily == EFamily::kREAL;
       SScalarVectors v(min[0], max[0]);
-      for (; c + 8 <= width; c += 8) {
-        v.add<kFinite>(0, Load4(p + c), nilTest, nullF, satTest);
-        v.add<kFinite>(1, Load4(p + c + 4), nilTest, nullF, satTest);
-      }
+      if (nilTest && satTest) c = v.run<true, true, true>(p, width, nullF);
+      else if (nilTest) c = v.run<true, true, false>(p, width, nullF);
+      else if (satTest) c = v.run<true, false, true>(p, width, nullF);
+      else c = v.run<true, false, false>(p, width, nullF);
       fold(v);
     } else {
       for (; c + kN <= width; c += kN) {
@@ -255,18 +303,17 @@ struct SScalarLanes {
     for (int j = 0; c < width; ++c, ++j) add(j, p[c]);
   }
 
-  // A grey-level run into the lanes. A lane that kept no pixel holds the neutral 65535 and 0,
-  // which then lose to the loaded extremes only when those are tighter.
+  // A grey-level run into the lanes. A lane that kept no pixel is left as it was.
   inline void fold(const SGreyVectors& v) {
     for (int k = 0; k < 8; ++k) {
-      n[k] += v.n[k], null[k] += v.null[k];
-      const bool any = 0 != v.n[k];
-      const float lo = static_cast<float>(v.min[k]), hi = static_cast<float>(v.max[k]);
+      const int32_t kept = v.countAt(k);
+      n[k] += kept, null[k] += v.null[k];
+      const bool any = 0 != kept;
+      const float lo = static_cast<float>(v.minAt(k)), hi = static_cast<float>(v.maxAt(k));
       min[k] = (any && lo < min[k]) ? lo : min[k];
       max[k] = (any && hi > max[k]) ? hi : max[k];
+      acc[k] += v.sumAt(k);
     }
-    for (int i = 0; i < 2; ++i)
-      for (int k = 0; k < 4; ++k) acc[4 * i + k] += static_cast<double>(v.sum[i][k]);
   }
 
   // The vectors of one row into the lanes.
