@@ -31,7 +31,7 @@ const char* const kSun = R"PY(
 import math, datetime
 level, lat0, lon0, start, case = args[0], float(args[1]), float(args[2]), args[3], args[4]
 if level != 'none': f.attrs['Processing_Level'] = level
-dtype = 'i4' if case == 'int_grid' else 'f4' if level == '1' else 'f8'
+dtype = 'u2' if case == 'int_grid' else 'f4' if level == '1' else 'f8'
 lat = np.full((3, 5), lat0 + 1.0); lon = np.full((3, 5), lon0 - 1.0)
 lat[1, 2], lon[1, 2] = lat0, lon0
 f.create_dataset('Geo/VNIR_Lat', data=lat.astype(dtype))
