@@ -271,31 +271,15 @@ inline double pixelMagnitude(P p) {
   return reduction::KeyToMagnitude<P>(reduction::MagnitudeKey(p));
 }
 
-// Result type of the sum and intensity kernels per pixel record.
-namespace reduction {
+// Result type of the sum and intensity kernels per pixel record: uint32 for GRAY8, uint64 for
+// GRAY16, float for CPXI16 and CPXU16, double for the others.
 template <typename P>
-struct SSumType {
-  using T = double;
-};
-template <>
-struct SSumType<tqacc::SPixelGray8> {
-  using T = uint32_t;
-};
-template <>
-struct SSumType<tqacc::SPixelGray16> {
-  using T = uint64_t;
-};
-template <>
-struct SSumType<tqacc::SPixelComplexI16> {
-  using T = float;
-};
-template <>
-struct SSumType<tqacc::SPixelComplexU16> {
-  using T = float;
-};
-}  // namespace reduction
-template <typename P>
-using SumTypeOf = typename reduction::SSumType<P>::T;
+using SumTypeOf = std::conditional_t<
+    std::is_same_v<P, tqacc::SPixelGray8>, uint32_t,
+    std::conditional_t<std::is_same_v<P, tqacc::SPixelGray16>, uint64_t,
+                       std::conditional_t<std::is_same_v<P, tqacc::SPixelComplexI16> ||
+                                              std::is_same_v<P, tqacc::SPixelComplexU16>,
+                                          float, double>>>;
 
 namespace reduction {
 

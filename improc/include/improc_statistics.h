@@ -270,51 +270,34 @@ inline tqcore::CExpected<bool> ExtremeTo(const tqcore::CCoreTrace& ___ct, const 
   TQ_TRACE_MODULE("improc_statistics"); \
   TQ_TRACE_SCOPE(fn)
 
-template <typename P>
-tqcore::CExpected<SumTypeOf<P>> computeSum(const tqacc::CImage2D& image, uint64_t xStart, uint64_t xEnd,
-                                           uint64_t yStart, uint64_t yEnd, bool skipNonFinite) {
-  TQ_IMPROC_REDUCTION_SCOPE("tqimproc::computeSum");
-  using namespace reduction;
-  return Sum<P, EQuantity::kMAGNITUDE, ERegion::kRECTANGLE>(___ct, image, {xStart, xEnd, yStart, yEnd},
-                                                            skipNonFinite);
-}
-template <typename P>
-tqcore::CExpected<SumTypeOf<P>> computeIntensity(const tqacc::CImage2D& image, uint64_t xStart, uint64_t xEnd,
-                                                 uint64_t yStart, uint64_t yEnd, bool skipNonFinite) {
-  TQ_IMPROC_REDUCTION_SCOPE("tqimproc::computeIntensity");
-  using namespace reduction;
-  return Sum<P, EQuantity::kPOWER, ERegion::kRECTANGLE>(___ct, image, {xStart, xEnd, yStart, yEnd}, skipNonFinite);
-}
-template <typename P>
-tqcore::CExpected<SumTypeOf<P>> computeSumShape(const tqacc::CImage2D& image, uint64_t xStart, uint64_t xEnd,
-                                                uint64_t yStart, uint64_t yEnd, bool skipNonFinite) {
-  TQ_IMPROC_REDUCTION_SCOPE("tqimproc::computeSumShape");
-  using namespace reduction;
-  return Sum<P, EQuantity::kMAGNITUDE, ERegion::kSHAPE>(___ct, image, {xStart, xEnd, yStart, yEnd}, skipNonFinite);
-}
-template <typename P>
-tqcore::CExpected<SumTypeOf<P>> computeIntensityShape(const tqacc::CImage2D& image, uint64_t xStart, uint64_t xEnd,
-                                                      uint64_t yStart, uint64_t yEnd, bool skipNonFinite) {
-  TQ_IMPROC_REDUCTION_SCOPE("tqimproc::computeIntensityShape");
-  using namespace reduction;
-  return Sum<P, EQuantity::kPOWER, ERegion::kSHAPE>(___ct, image, {xStart, xEnd, yStart, yEnd}, skipNonFinite);
-}
-template <typename P>
-tqcore::CExpected<SumTypeOf<P>> imageSum(const tqacc::CImage2D& image, uint64_t xStart, uint64_t xEnd,
-                                         uint64_t yStart, uint64_t yEnd, bool skipNonFinite) {
-  TQ_IMPROC_REDUCTION_SCOPE("tqimproc::imageSum");
-  return reduction::ByRegion(
-      image, [&] { return computeSum<P>(image, xStart, xEnd, yStart, yEnd, skipNonFinite); },
-      [&] { return computeSumShape<P>(image, xStart, xEnd, yStart, yEnd, skipNonFinite); });
-}
-template <typename P>
-tqcore::CExpected<SumTypeOf<P>> imageIntensity(const tqacc::CImage2D& image, uint64_t xStart, uint64_t xEnd,
-                                               uint64_t yStart, uint64_t yEnd, bool skipNonFinite) {
-  TQ_IMPROC_REDUCTION_SCOPE("tqimproc::imageIntensity");
-  return reduction::ByRegion(
-      image, [&] { return computeIntensity<P>(image, xStart, xEnd, yStart, yEnd, skipNonFinite); },
-      [&] { return computeIntensityShape<P>(image, xStart, xEnd, yStart, yEnd, skipNonFinite); });
-}
+// The sums: (image, xStart, xEnd, yStart, yEnd, skipNonFinite) -> SumTypeOf<P>.
+#define TQ_IMPROC_SUM_KERNEL(name, Q, R)                                                                         \
+  template <typename P>                                                                                         \
+  tqcore::CExpected<SumTypeOf<P>> name(const tqacc::CImage2D& image, uint64_t xStart, uint64_t xEnd,           \
+                                       uint64_t yStart, uint64_t yEnd, bool skipNonFinite) {                    \
+    TQ_IMPROC_REDUCTION_SCOPE("tqimproc::" #name);                                                              \
+    return reduction::Sum<P, reduction::EQuantity::Q, reduction::ERegion::R>(                                   \
+        ___ct, image, {xStart, xEnd, yStart, yEnd}, skipNonFinite);                                             \
+  }
+TQ_IMPROC_SUM_KERNEL(computeSum, kMAGNITUDE, kRECTANGLE)
+TQ_IMPROC_SUM_KERNEL(computeIntensity, kPOWER, kRECTANGLE)
+TQ_IMPROC_SUM_KERNEL(computeSumShape, kMAGNITUDE, kSHAPE)
+TQ_IMPROC_SUM_KERNEL(computeIntensityShape, kPOWER, kSHAPE)
+#undef TQ_IMPROC_SUM_KERNEL
+
+// The entries that pick the form by the image's "is_roi".
+#define TQ_IMPROC_SUM_ENTRY(name, rectangle, shape)                                                              \
+  template <typename P>                                                                                         \
+  tqcore::CExpected<SumTypeOf<P>> name(const tqacc::CImage2D& image, uint64_t xStart, uint64_t xEnd,           \
+                                       uint64_t yStart, uint64_t yEnd, bool skipNonFinite) {                    \
+    TQ_IMPROC_REDUCTION_SCOPE("tqimproc::" #name);                                                              \
+    return reduction::ByRegion(                                                                                 \
+        image, [&] { return rectangle<P>(image, xStart, xEnd, yStart, yEnd, skipNonFinite); },                  \
+        [&] { return shape<P>(image, xStart, xEnd, yStart, yEnd, skipNonFinite); });                            \
+  }
+TQ_IMPROC_SUM_ENTRY(imageSum, computeSum, computeSumShape)
+TQ_IMPROC_SUM_ENTRY(imageIntensity, computeIntensity, computeIntensityShape)
+#undef TQ_IMPROC_SUM_ENTRY
 
 // The extremes: T is unsigned char, unsigned short, float or double (conversions of
 // reduction::FromDouble); the positions go to coordinates as 16-byte records.
@@ -333,23 +316,18 @@ TQ_IMPROC_EXTREME_KERNEL(computeMinImg, kMIN, kRECTANGLE)
 TQ_IMPROC_EXTREME_KERNEL(computeMinImgShape, kMIN, kSHAPE)
 #undef TQ_IMPROC_EXTREME_KERNEL
 
-template <typename P, typename T>
-tqcore::CExpected<bool> imageMax(const tqacc::CImage2D& image, const uint64_t& xStart, const uint64_t& xEnd,
-                                 const uint64_t& yStart, const uint64_t& yEnd, T& maximum,
-                                 tqcore::CBuffer& coordinates) {
-  TQ_IMPROC_REDUCTION_SCOPE("tqimproc::imageMax");
-  return reduction::ByRegion(
-      image, [&] { return computeMaxImg<P, T>(image, xStart, xEnd, yStart, yEnd, maximum, coordinates); },
-      [&] { return computeMaxImgShape<P, T>(image, xStart, xEnd, yStart, yEnd, maximum, coordinates); });
-}
-template <typename P, typename T>
-tqcore::CExpected<bool> imageMin(const tqacc::CImage2D& image, const uint64_t& xStart, const uint64_t& xEnd,
-                                 const uint64_t& yStart, const uint64_t& yEnd, T& minimum,
-                                 tqcore::CBuffer& coordinates) {
-  TQ_IMPROC_REDUCTION_SCOPE("tqimproc::imageMin");
-  return reduction::ByRegion(
-      image, [&] { return computeMinImg<P, T>(image, xStart, xEnd, yStart, yEnd, minimum, coordinates); },
-      [&] { return computeMinImgShape<P, T>(image, xStart, xEnd, yStart, yEnd, minimum, coordinates); });
-}
+#define TQ_IMPROC_EXTREME_ENTRY(name, rectangle, shape)                                                          \
+  template <typename P, typename T>                                                                             \
+  tqcore::CExpected<bool> name(const tqacc::CImage2D& image, const uint64_t& xStart, const uint64_t& xEnd,     \
+                               const uint64_t& yStart, const uint64_t& yEnd, T& value,                          \
+                               tqcore::CBuffer& coordinates) {                                                  \
+    TQ_IMPROC_REDUCTION_SCOPE("tqimproc::" #name);                                                              \
+    return reduction::ByRegion(                                                                                 \
+        image, [&] { return rectangle<P, T>(image, xStart, xEnd, yStart, yEnd, value, coordinates); },          \
+        [&] { return shape<P, T>(image, xStart, xEnd, yStart, yEnd, value, coordinates); });                    \
+  }
+TQ_IMPROC_EXTREME_ENTRY(imageMax, computeMaxImg, computeMaxImgShape)
+TQ_IMPROC_EXTREME_ENTRY(imageMin, computeMinImg, computeMinImgShape)
+#undef TQ_IMPROC_EXTREME_ENTRY
 
 }  // namespace tqimproc

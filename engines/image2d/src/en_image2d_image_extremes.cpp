@@ -9,16 +9,7 @@
 
 namespace tq_en_image2d {
 
-template <typename T>
-tqcore::CExpected<bool> maxImage(const CImage2D& image, const uint64_t& xStart, const uint64_t& xEnd,
-                                 const uint64_t& yStart, const uint64_t& yEnd, T& maximum,
-                                 tqcore::CBuffer& coordinates) {
-  TQ_TRACE_MODULE("en_image2d_image_statistics");
-  TQ_TRACE_SCOPE("tq_en_image2d::maxImage");
-  return WithScalarPixel<tqcore::CExpected<bool>>(___ct, image.info().type, [&]<typename P>() {
-    return tqimproc::imageMax<P, T>(image, xStart, xEnd, yStart, yEnd, maximum, coordinates);
-  });
-}
+TQ_EN_IMAGE2D_EXTREME_DISPATCHER(maxImage, imageMax)
 
 TQ_EN_IMAGE2D_EXTREME_TYPES(TQ_EN_IMAGE2D_MAX_INSTANCE, )
 

@@ -21,4 +21,18 @@ Result WithScalarPixel(const tqcore::CCoreTrace& ___ct, tqacc::PixelType type, F
   return WithPixelIn<Result>(___ct, type, fn, tqimproc::reduction::TScalarPixels{});
 }
 
+// maxImage<T> / minImage<T>: the image's record picks the kernel's instance; each dispatcher
+// instance keeps its own trace module, made on its first call.
+#define TQ_EN_IMAGE2D_EXTREME_DISPATCHER(name, kernel)                                                          \
+  template <typename T>                                                                                         \
+  tqcore::CExpected<bool> name(const CImage2D& image, const uint64_t& xStart, const uint64_t& xEnd,            \
+                               const uint64_t& yStart, const uint64_t& yEnd, T& value,                          \
+                               tqcore::CBuffer& coordinates) {                                                  \
+    TQ_TRACE_MODULE("en_image2d_image_statistics");                                                             \
+    TQ_TRACE_SCOPE("tq_en_image2d::" #name);                                                                    \
+    return WithScalarPixel<tqcore::CExpected<bool>>(___ct, image.info().type, [&]<typename P>() {               \
+      return tqimproc::kernel<P, T>(image, xStart, xEnd, yStart, yEnd, value, coordinates);                     \
+    });                                                                                                         \
+  }
+
 }  // namespace tq_en_image2d

@@ -1,6 +1,5 @@
-// The region walks of the floating complex records and CPXI16.
+// The region walks of the floating complex records.
 #include "improc_statistics.h"
 
 TQ_IMPROC_REDUCTION_INSTANCES(, ::tqacc::SPixelComplexF32)
 TQ_IMPROC_REDUCTION_INSTANCES(, ::tqacc::SPixelComplexF64)
-TQ_IMPROC_REDUCTION_INSTANCES(, ::tqacc::SPixelComplexI16)
