@@ -88,6 +88,13 @@ struct TQACC_API CHDAttributeGetterHelper<std::string> {
   static tqcore::CExpected<std::string> get(const std::string& key, const CHDLoaderRef& loader);
 };
 
+// The attribute's value buffer itself: a view on the loader's bytes (no copy) carrying the
+// loader buffer's id, valid while the loader is loaded.
+template <>
+struct TQACC_API CHDAttributeGetterHelper<tqcore::CBuffer> {
+  static tqcore::CExpected<tqcore::CBuffer> get(const std::string& key, const CHDLoaderRef& loader);
+};
+
 template <typename T>
 tqcore::CExpected<T> CHDLoaderRef::valueOf(const std::string& key) const {
   return CHDAttributeGetterHelper<T>::get(isNIL() ? key : map(key), *this);

@@ -106,6 +106,14 @@ class TQACC_API CImage3D {
                                                     uint64_t gapX, uint64_t gapY);
   static tqcore::CExpected<bool> ExportToPlanar(const CImage3D& stack, const std::string& path,
                                                 const tqcore::CProperties& options);
+  // A hierarchical file (HDF5 through the writer plug-ins) with a "Producer" attribute and one
+  // dataset per layer, named by names (or by the lines of the names file; "layer-%08u" where
+  // none is given). Options: "reshape" (a Reshape dimension applied first, 0 for none).
+  static tqcore::CExpected<bool> ExportToLayeredHD(const CImage3D& stack, const std::string& fileName,
+                                                   const std::string& namesPath, const tqcore::CProperties& options);
+  static tqcore::CExpected<bool> ExportToLayeredHD(const CImage3D& stack, const std::string& fileName,
+                                                   const std::vector<std::string>& names,
+                                                   const tqcore::CProperties& options);
   static tqcore::CExpected<bool> Reshape(const CImage3D& in, CImage3D& out, uint8_t dimension);
   static tqcore::CExpected<bool> SelectLayers(const CImage3D& in, const std::vector<uint64_t>& layers, CImage3D& out,
                                               LayerCopyMode mode);

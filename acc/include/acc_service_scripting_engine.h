@@ -33,6 +33,14 @@ class TQACC_API CCSScriptingEngine : public tqcore::CCoreService, public tqcore:
   void optimize() override;
 
  protected:
+  // The built-in keyword groups, registered by the constructor in this order; a refused
+  // keyword is logged and the others go on.
+  void keywordRegisterAnalyzers();   // analyzer.list
+  void keywordRegisterBuffers();     // tools.buffer.list
+  void keywordRegisterFastlets();    // tools.fastlet.*
+  void keywordRegisterHD();          // tools.hd.*
+  void keywordRegisterImage2D();     // tools.image.*
+  void keywordRegisterProperties();  // tools.store.create
   // "help" and "clear".
   void keywordRegisterHelp();
 

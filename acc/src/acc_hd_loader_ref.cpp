@@ -473,4 +473,15 @@ tqcore::CExpected<std::string> CHDAttributeGetterHelper<std::string>::get(const 
   return std::string(p, strnlen(p, n));
 }
 
+tqcore::CExpected<tqcore::CBuffer> CHDAttributeGetterHelper<tqcore::CBuffer>::get(const std::string& key,
+                                                                                  const CHDLoaderRef& loader) {
+  tqcore::CCoreTraceModule& ___cm = detail::HDLoaderRefInlinesModule();
+  TQ_TRACE_SCOPE("tqacc::CHDAttributeGetterHelper<tqcore::CBuffer>::get");
+  TQACC_HD_GETTER_BUFFER(buffer);
+  tqcore::CBuffer view = tqcore::CBuffer::AssumeInside(detail::HDBufferBytes(buffer), buffer.capacityInBytes(),
+                                                       buffer.countInBytes());
+  view.setID(buffer.id());
+  return view;
+}
+
 }  // namespace tqacc

@@ -144,7 +144,9 @@ std::pair<PixelTypeInfo, PixelType> HDTypeGuessPixelType(const SHierarchyDataNod
   PixelType type = UNDEF;
   if (node.uDims[2] <= 2) {
     if (node.szRank <= 2) {
-      if (integer) type = size == 1 ? GRAY8 : size == 2 ? GRAY16 : size == 4 ? RGBA : UNDEF;
+      // No gray type is signed: signed integers are shown in the float type that holds them.
+      if (integer && node.bSigned) type = size <= 2 ? REAL32 : size == 4 ? REAL64 : UNDEF;
+      else if (integer) type = size == 1 ? GRAY8 : size == 2 ? GRAY16 : size == 4 ? RGBA : UNDEF;
       else type = size == 4 ? REAL32 : size == 8 ? REAL64 : UNDEF;
     } else if (3 == node.szRank) {
       if (integer) type = size == 1 ? RGB24 : size == 2 ? CPXI16 : size == 4 ? CPXI32 : UNDEF;

@@ -4,7 +4,13 @@
 // layers come out right.
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "acc_image2d_creator.h"
@@ -13,6 +19,12 @@
 #include "acc_image2d_writer.h"
 #include "acc_image3d.h"
 #include "acc_image3d_impl.h"
+#include "acc_hd_scriptable_writer.h"
+#include "acc_service_registry_image2d.h"
+#include "core_buffer_heap.h"
+#include "core_buffer_reader.h"
+#include "core_property_io.h"
+#include "core_service_manager.h"
 #include "core_buffer_disk.h"
 #include "core_buffer_writer.h"
 #include "core_console.h"
@@ -71,6 +83,106 @@ tqcore::CExpected<CImage2D> CImage3D::ExportToFlat2D(const CImage3D& stack, uint
     }
   }
   return output;
+}
+
+namespace {
+
+// A name that would change the script it is written into: a quote or line feed ends the
+// token or the statement, a zero byte ends the text, "${" reads as a parameter.
+bool BreaksScript(const std::string& text) {
+  return text.find_first_of(std::string("\"\n\0", 3)) != std::string::npos || text.find("${") != std::string::npos;
+}
+
+// Registered copies of the layers, removed again whatever way the export ends.
+struct SRegisteredLayers {
+  std::vector<uint32_t> ids;
+  ~SRegisteredLayers() {
+    auto& images = tqcore::CCoreServiceManager::GetInstance().service<CCSImage2DRegistry>();
+    for (uint32_t id : ids) {
+      auto removed = images.itemRemove(id);
+      if (removed.isError()) (void)removed.error();
+    }
+  }
+};
+
+}  // namespace
+
+tqcore::CExpected<bool> CImage3D::ExportToLayeredHD(const CImage3D& stack, const std::string& fileName,
+                                                    const std::string& namesPath, const tqcore::CProperties& options) {
+  std::vector<std::string> names;
+  if (!namesPath.empty()) {
+    // The names are the file's bytes by its size (no zero byte ends them), cut at line feeds;
+    // a carriage return before a line feed stays part of the name.
+    struct stat st {};
+    const bool empty = 0 == ::stat(namesPath.c_str(), &st) && 0 == st.st_size;
+    if (!empty) {
+      tqcore::CDiskBuffer file;
+      auto activated = file.activate(namesPath.c_str(), tqcore::CDiskBuffer::kDISK_OPEN_READ_ONLY, 0, 0);
+      if (activated.isError()) return activated.error();
+      const uint64_t size = std::min<uint64_t>(file.capacityInBytes(), static_cast<uint64_t>(st.st_size));
+      const char* p = reinterpret_cast<const char*>(tqcore::CUnsafeBufferReader(file).unsafeBytePtrAt(0));
+      const std::string text(p, size);
+      size_t from = 0;
+      while (from < text.size()) {
+        const size_t nl = text.find('\n', from);
+        if (nl == std::string::npos) {
+          names.push_back(text.substr(from));
+          break;
+        }
+        names.push_back(text.substr(from, nl - from));
+        from = nl + 1;
+      }
+    }
+  }
+  return ExportToLayeredHD(stack, fileName, names, options);
+}
+
+tqcore::CExpected<bool> CImage3D::ExportToLayeredHD(const CImage3D& stack, const std::string& fileName,
+                                                    const std::vector<std::string>& names,
+                                                    const tqcore::CProperties& options) {
+  TQACC_IMAGE3D_SCOPE("tqacc::CImage3D::ExportToLayeredHD");
+  if (0 == stack.count()) return TQ_ERROR("No layers");
+  if (fileName.empty()) return TQ_ERROR("Empty filename");
+  if (BreaksScript(fileName)) return TQ_ERROR("Invalid file name");
+  for (const std::string& name : names)
+    if (BreaksScript(name)) return TQ_ERROR("Invalid dataset name");
+  const uint64_t reshape = tqcore::PGet<uint64_t>(options, "reshape", 0, [](auto&, auto&) {});
+  CImage3D work;
+  if (0 != reshape) {
+    auto reshaped = Reshape(stack, work, static_cast<uint8_t>(reshape & 0xFF));
+    if (reshaped.isError()) return reshaped.error();
+  } else {
+    work = stack;
+  }
+  // The script grows with its lines: no line or script length limit.
+  std::string script = "create_file \"" + fileName + "\"\n" +
+                       "add_attribute \"Producer\" VALUES string 0 \"TqOrvantis\"\n";
+  SRegisteredLayers registered;
+  auto& images = tqcore::CCoreServiceManager::GetInstance().service<CCSImage2DRegistry>();
+  for (uint64_t z = 0; z < work.count(); ++z) {
+    CImage2D copy = work.imageAtLayer(z);
+    auto id = images.itemAdd(copy);
+    if (id.isError()) return id.error();
+    registered.ids.push_back(id.get());
+    char fallback[32];
+    std::snprintf(fallback, sizeof(fallback), "layer-%08u", static_cast<unsigned>(z));
+    const std::string& name = (z < names.size() && !names[z].empty()) ? names[z] : std::string(fallback);
+    script += "add_dataset \"" + name + "\" IMGID " + std::to_string(id.get()) + "\n";
+  }
+  script += "write_file\n";
+  CHDScriptableWriter writer;
+  tqcore::CHeapBuffer buffer =
+      tqcore::CHeapBuffer::FromData(script.data(), script.size(), 0, ___ct, __LINE__);
+  auto loaded = writer.load(buffer);
+  if (loaded.isError()) return loaded.error();
+  while (!writer.isTerminated()) {
+    const uint64_t before = writer.currentIndex();
+    auto step = writer.executeOneStep();
+    if (step.isError()) return step.error();
+    if (!writer.isTerminated() && writer.currentIndex() == before)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 tqcore::CExpected<bool> CImage3D::ExportToPlanar(const CImage3D& stack, const std::string& path,

@@ -21,6 +21,12 @@ CCSScriptingEngine::CCSScriptingEngine() {
   TQ_TRACE_SCOPE("tqacc::CCSScriptingEngine::CCSScriptingEngine");
   m_pImpl = new (std::nothrow) Impl();
   TQ_BUG_IF(nullptr == m_pImpl, "Could not allocate IMPL");
+  keywordRegisterAnalyzers();
+  keywordRegisterBuffers();
+  keywordRegisterFastlets();
+  keywordRegisterHD();
+  keywordRegisterImage2D();
+  keywordRegisterProperties();
   keywordRegisterHelp();
 }
 

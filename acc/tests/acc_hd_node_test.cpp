@@ -153,14 +153,19 @@ TEST(HDNode, GuessedPixelTypes) {
     return n;
   };
   const SCase cases[] = {
-      {sized(Node("INT8", true, 2, 100, {10, 10}), 100, 1), tqacc::GRAY8},
-      {sized(Node("INT8", true, 2, 100, {10, 10}), 50, 2), tqacc::GRAY16},  // compressed: element size
+      {sized(Node("INT8", false, 2, 100, {10, 10}), 100, 1), tqacc::GRAY8},
+      {sized(Node("INT8", false, 2, 100, {10, 10}), 50, 2), tqacc::GRAY16},  // compressed: element size
+      // Signed integers: the float type that holds every value (no gray type is signed).
+      {sized(Node("INT8", true, 2, 100, {10, 10}), 100, 1), tqacc::REAL32},
+      {sized(Node("INT16", true, 2, 100, {10, 10}), 200, 2), tqacc::REAL32},
+      {sized(Node("INT32", true, 2, 100, {10, 10}), 400, 4), tqacc::REAL64},
+      {sized(Node("INT64", true, 2, 100, {10, 10}), 800, 8), tqacc::UNDEF},
       {sized(Node("INT16", true, 3, 200, {10, 10, 2}), 400, 2), tqacc::CPXI16},
       {sized(Node("INT16", true, 3, 500, {10, 10, 5}), 1000, 2), tqacc::LYNU16},
       {sized(Node("FLOAT64", true, 3, 500, {10, 10, 5}), 4000, 8), tqacc::REAL64},
       {sized(Node("FLOAT32", true, 2, 100, {10, 10}), 400, 4), tqacc::REAL32},
       {sized(Node("FLOAT32", true, 3, 200, {10, 10, 2}), 800, 4), tqacc::CPXF32},
-      {sized(Node("INT32", true, 2, 0, {0, 0}), 0, 4), tqacc::RGBA},  // count 0: element size
+      {sized(Node("INT32", false, 2, 0, {0, 0}), 0, 4), tqacc::RGBA},  // count 0: element size
       {sized(Node("INT8", true, 4, 16, {2, 2, 2, 2}), 16, 1), tqacc::UNDEF},
   };
   for (const auto& c : cases) {

@@ -26,6 +26,7 @@ const char* const kModuleOrder[] = {
     "acc_inference_engine", "acc_inference_engine_ref",
     "acc_hd_inspector", "acc_hd_inspector_ref", "acc_hd_writer", "acc_hd_writer_ref", "acc_hd_node_converter",
     "acc_hd_node_converter_ref", "acc_hd_loader", "acc_hd_loader_datasets", "acc_hd_loader_ref", "acc_hd_merger", "acc_hd_scriptable_writer",
+    "acc_hd_scriptable_writer_nodes", "acc_hd_scriptable_writer_clone",
     "acc_pixel_types", "acc_pixel_query", "acc_pixel_query_ex", "acc_pixel2float32", "acc_pixel2uint16",
     "acc_pixel2uint8", "acc_pixelPow", "acc_pixelPow64", "acc_pixel_diff", "acc_pixelLogToPow", "acc_pixel_sum",
     "acc_pixel_mul", "acc_pixel_mul_complex", "acc_pixel_div", "acc_shape", "acc_layer_model",

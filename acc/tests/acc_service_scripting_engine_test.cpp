@@ -18,6 +18,15 @@ using tqacctest::ErrorOf;
 using tqacctest::ValueOf;
 using Item = tqcore::CAbstractScript::Item;
 
+// An engine with only its own two keywords (the built-in groups are tested apart).
+class CBareEngine : public CCSScriptingEngine {
+ public:
+  CBareEngine() {
+    removeAllKeywords();
+    keywordRegisterHelp();
+  }
+};
+
 // One item as "keyword@line(arg|arg|...)".
 std::string Describe(const CCSScriptingEngine& engine) {
   std::string out;
@@ -137,7 +146,7 @@ std::string RunScript(CCSScriptingEngine& engine, const std::string& text) {
 }
 
 TEST(ScriptingEngineHelp, ListsTheKeywordsSortedAndAligned) {
-  CCSScriptingEngine engine;
+  CBareEngine engine;
   EXPECT_EQ("Available keywords: \nclear | No help.\nhelp  | No help.\n\n", RunScript(engine, "help"));
   const auto nothing = [](Item& item) -> tqcore::CExpected<bool> {
     item.uAction = tqcore::CAbstractScript::kGO_NEXT_ITEM;
@@ -166,7 +175,7 @@ std::string Slot(const std::string& name, const std::string& rest) {
 }
 
 TEST(ScriptingEngineHelp, DescribesOneKeywordsSlots) {
-  CCSScriptingEngine engine;
+  CBareEngine engine;
   const auto nothing = [](Item& item) -> tqcore::CExpected<bool> {
     item.uAction = tqcore::CAbstractScript::kGO_NEXT_ITEM;
     return true;

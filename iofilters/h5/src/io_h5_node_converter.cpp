@@ -38,6 +38,7 @@ struct SPlan {
 // The dataset's description as HDF5 gives it.
 struct SShape {
   H5T_class_t typeClass = H5T_NO_CLASS;
+  bool isSigned = false;
   bool variableString = false;
   uint64_t storedSize = 0;
   uint64_t nativeSize = 0;
@@ -57,6 +58,8 @@ tqacc::PixelType ChoosePixelType(const SShape& s) {
     return GRAY8;
   }
   if (s.rank <= 2) {
+    // No gray type is signed: signed integers go to the float type that holds every value.
+    if (integer && s.isSigned) return s.storedSize <= 2 ? REAL32 : 4 == s.storedSize ? REAL64 : UNDEF;
     if (integer) {
       switch (s.storedSize) {
         case 1: return GRAY8;
@@ -82,6 +85,12 @@ tqacc::PixelType ChoosePixelType(const SShape& s) {
 
 // Width, height and depth of the image; false when the pixels cannot hold exactly the
 // dataset's bytes in its own order (the read would run past the image or misplace values).
+// Bytes of one element as read: the stored width, or the float width signed integers widen to.
+bool Widened(const SShape& s) { return H5T_INTEGER == s.typeClass && s.isSigned && s.rank <= 2; }
+uint64_t ReadSize(const SShape& s, tqacc::PixelType type) {
+  return Widened(s) ? (tqacc::REAL32 == type ? 4 : 8) : s.storedSize;
+}
+
 bool PlanGeometry(const SShape& s, tqacc::PixelType type, SPlan& plan) {
   auto atLeastOne = [](uint64_t v) { return 0 == v ? uint64_t(1) : v; };
   uint64_t height = s.dims[0], width = s.dims[1];
@@ -116,7 +125,7 @@ bool PlanGeometry(const SShape& s, tqacc::PixelType type, SPlan& plan) {
   }
   const tqacc::CImage2D::Info valid = tqacc::CImage2D::ValidateImageInfo(ii);
   const uint64_t imageBytes = uint64_t(valid.uDepthInBytes) * width * height;
-  return imageBytes == s.points * s.storedSize;
+  return imageBytes == s.points * ReadSize(s, type);
 }
 
 }  // namespace
@@ -186,6 +195,7 @@ tqcore::CExpected<bool> CH5NodeConverterSO::convert(const char* pStrHDNodePath, 
 
   SShape shape;
   shape.typeClass = H5Tget_class(stored.get());
+  shape.isSigned = H5T_INTEGER == shape.typeClass && H5T_SGN_2 == H5Tget_sign(stored.get());
   shape.variableString = H5T_STRING == shape.typeClass && H5Tis_variable_str(stored.get()) > 0;
   shape.storedSize = H5Tget_size(stored.get());
   shape.nativeSize = native.valid() ? H5Tget_size(native.get()) : 0;
@@ -203,6 +213,7 @@ tqcore::CExpected<bool> CH5NodeConverterSO::convert(const char* pStrHDNodePath, 
   const bool numeric = H5T_INTEGER == shape.typeClass || H5T_FLOAT == shape.typeClass;
   const bool sameWidth = native.valid() && shape.nativeSize == shape.storedSize;
   plan.memType = sameWidth ? native.get() : stored.get();
+  if (Widened(shape)) plan.memType = tqacc::REAL32 == pixelType ? H5T_NATIVE_FLOAT : H5T_NATIVE_DOUBLE;
   if (tqacc::UNDEF == pixelType || shape.variableString || (numeric && !sameWidth) || 0 == shape.storedSize ||
       !PlanGeometry(shape, pixelType, plan))
     return TQ_ERROR("Undefined pixel type");

@@ -42,6 +42,8 @@ f = h5py.File(sys.argv[1], 'r')
 a = f[sys.argv[2]][()]
 a = np.asarray(a)
 if a.dtype.kind in 'fiu': a = a.astype(a.dtype.newbyteorder('='))
+# Signed 2-D integers are read as the float type that holds every value.
+if a.dtype.kind == 'i' and a.ndim <= 2: a = a.astype(np.float32 if a.dtype.itemsize <= 2 else np.float64)
 print(a.tobytes().hex())
 )";
 
@@ -90,7 +92,7 @@ TEST_F(H5Datasets, ShapesGiveTheirPixelTypesAndExactBytes) {
     const char* type;
     uint64_t width, height, depth;
   } cases[] = {{"g/d", "REAL32", 30, 20, 4}, {"l8", "LYNU08", 3, 4, 5},   {"cube", "LYNF32", 5, 4, 24},
-               {"s12", "GRAY8", 12, 1, 1},   {"u16", "GRAY16", 4, 3, 2},  {"i32", "RGBA", 4, 3, 4},
+               {"s12", "GRAY8", 12, 1, 1},   {"u16", "GRAY16", 4, 3, 2},  {"i32", "REAL64", 4, 3, 8},
                {"c2", "CPXF32", 4, 3, 8},    {"v1", "REAL64", 1, 7, 8},   {"one", "REAL64", 1, 1, 8},
                {"lu16", "LYNU16", 3, 4, 10}};
   for (const auto& c : cases) {
