@@ -9,12 +9,7 @@
 namespace {
 
 using namespace en_image2d_test;
-using tqacc::SPixelComplexF32;
-using tqacc::SPixelComplexI16;
-using tqacc::SPixelF32;
-using tqacc::SPixelF64;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const char* const kOutputRoom = "Error. The output buffer must contain at least three values.";
 const char* const kInputMeans = "Error. The input buffer must contain three values.";
 

@@ -1,13 +1,25 @@
 #pragma once
 // What the tests of the means and deviations share: the operations' signatures, buffers with a
 // given capacity and content count, and the three values of a result type read back.
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "en_image2d_reduction_support.h"
 
 namespace en_image2d_test {
+
+using tqacc::SPixelComplexF32;
+using tqacc::SPixelComplexI16;
+using tqacc::SPixelF32;
+using tqacc::SPixelF64;
+using tqacc::SPixelGray8;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr uint64_t k2p63 = 9223372036854775808ull;
 
 using MeanOp = CExpected<bool>(const CImage2D&, const uint64_t&, const uint64_t&, const uint64_t&, const uint64_t&,
                                const bool&, tqcore::CBuffer&);

@@ -9,15 +9,7 @@
 namespace {
 
 using namespace en_image2d_test;
-using tqacc::SPixelComplexF32;
-using tqacc::SPixelComplexI16;
-using tqacc::SPixelF32;
-using tqacc::SPixelF64;
-using tqacc::SPixelGray8;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr uint64_t k2p63 = 9223372036854775808ull;
 
 class EnImage2DMean : public CEnImage2D {
  protected:
