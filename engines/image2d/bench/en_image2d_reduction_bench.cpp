@@ -161,6 +161,25 @@ void BM_Max(benchmark::State& state, std::string which, uint64_t window) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t((last + 1) * (last + 1) * image.depthInBytes()));
 }
 
+// The means and the means with deviations (two passes: bytes counted once per pass).
+using MeanOp = CExpected<bool>(const CImage2D&, const uint64_t&, const uint64_t&, const uint64_t&, const uint64_t&,
+                               const bool&, tqcore::CBuffer&);
+using StdMeanOp = CExpected<bool>(const CImage2D&, const uint64_t&, const uint64_t&, const uint64_t&,
+                                  const uint64_t&, const bool&, tqcore::CBuffer&, tqcore::CBuffer&);
+void BM_Mean(benchmark::State& state, std::string which, bool deviations) {
+  const CImage2D& image = ImageNamed(which);
+  auto mean = Images().op<MeanOp>("IMAGE2D::MEAN_F64");
+  auto both = Images().op<StdMeanOp>("IMAGE2D::STD_MEAN_F64");
+  const uint64_t last = image.widthInPixel() - 1;
+  for (auto _ : state) {
+    tqcore::CHeapBuffer means = tqcore::CHeapBuffer::Create(24, 0, tqcore::CCoreTrace::Empty(), __LINE__);
+    tqcore::CHeapBuffer devs = tqcore::CHeapBuffer::Create(24, 0, tqcore::CCoreTrace::Empty(), __LINE__);
+    auto r = deviations ? both(image, 0, last, 0, last, true, means, devs) : mean(image, 0, last, 0, last, true, means);
+    benchmark::DoNotOptimize(r.get());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Bytes(image)) * (deviations ? 2 : 1));
+}
+
 BENCHMARK_CAPTURE(BM_AnchorFloatSum, REAL32, std::string("REAL32"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReduceF64, SUM_F64_REAL32, "IMAGE2D::SUM_F64", "REAL32", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReduceF64, IMAGE_F64_REAL32, "IMAGE2D::IMAGE_F64", "REAL32", 0)
@@ -173,6 +192,12 @@ BENCHMARK_CAPTURE(BM_Max, MAX_CPXF32, "CPXF32", 0)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_AnchorFloatSum, GRAY16, std::string("GRAY16"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReduceU64, SUM_U64_GRAY16, "IMAGE2D::SUM_U64", "GRAY16", 0)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mean, MEAN_F64_REAL32, "REAL32", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mean, STD_MEAN_F64_REAL32, "REAL32", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mean, MEAN_F64_GRAY16, "GRAY16", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mean, STD_MEAN_F64_GRAY16, "GRAY16", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mean, MEAN_F64_CPXF32, "CPXF32", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mean, STD_MEAN_F64_CPXF32, "CPXF32", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReduceF64, SUM_F64_REAL32_64x64, "IMAGE2D::SUM_F64", "REAL32", 64);
 BENCHMARK_CAPTURE(BM_Max, MAX_REAL32_64x64, "REAL32", 64);
 

@@ -20,6 +20,9 @@ const std::vector<std::string> kNames = [] {
   for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::IMAGE_") + suffix);
   names.push_back("IMAGE2D::BILINEAR_POINTS");
   names.push_back("IMAGE2D::MAX");
+  for (const char* suffix : {"F32", "F64", "U32", "U64", "MOS"})
+    names.push_back(std::string("IMAGE2D::MEAN_") + suffix);
+  for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::STD_MEAN_") + suffix);
   names.push_back("IMAGE2D::MIN");
   names.push_back("IMAGE2D::PROD_2IMAGES");
   for (const char* family : {"MULTIPLICATION", "SUBTRACTION"})
@@ -28,6 +31,7 @@ const std::vector<std::string> kNames = [] {
       names.push_back(std::string("IMAGE2D::SCALAR_") + family + "_" + type);
   for (const char* form : {"REAL32", "REAL32_MOS", "REAL64", "REAL64_MOS"})
     names.push_back(std::string("IMAGE2D::SCALAR_SUM_") + form);
+  for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::STD_") + suffix);
   names.push_back("IMAGE2D::SUM_2IMAGES");
   for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::SUM_") + suffix);
   names.push_back("IMAGE2D::MEAN_FILTER");
