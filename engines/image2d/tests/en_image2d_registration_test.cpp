@@ -27,7 +27,8 @@ const std::vector<std::string> kNames = [] {
   for (const char* form : {"REAL32", "REAL32_MOS", "REAL64", "REAL64_MOS"})
     names.push_back(std::string("IMAGE2D::SCALAR_SUM_") + form);
   names.push_back("IMAGE2D::SUM_2IMAGES");
-  for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::SUM_") + suffix);
+  for (const char* family : {"SUM_COL_", "SUM_", "SUM_ROW_"})
+    for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::") + family + suffix);
   names.push_back("IMAGE2D::CIMAGEND2CIMAGE2DBSQ");
   return names;
 }();
