@@ -33,7 +33,8 @@ const std::vector<std::string> kNames = [] {
     names.push_back(std::string("IMAGE2D::SCALAR_SUM_") + form);
   for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::STD_") + suffix);
   names.push_back("IMAGE2D::SUM_2IMAGES");
-  for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::SUM_") + suffix);
+  for (const char* family : {"SUM_COL_", "SUM_", "SUM_ROW_"})
+    for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::") + family + suffix);
   names.push_back("IMAGE2D::MEAN_FILTER");
   names.push_back("IMAGE2D::GAMMA_INC");
   names.push_back("IMAGE2D::CIMAGEND2CIMAGE2DBSQ");
