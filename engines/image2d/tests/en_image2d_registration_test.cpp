@@ -16,8 +16,9 @@ const std::vector<std::string> kNames = [] {
   std::vector<std::string> names = {"IMAGE2D::FROM_BINARY_FILE", "IMAGE2D::TO_BINARY_FILE", "IMAGE2D::CIRCULAR_SHIFT",
                                     "IMAGE2D::DIFF_2IMAGES",     "IMAGE2D::DIFF_2IMAGES_MOS", "IMAGE2D::DIV_2IMAGES",
                                     "IMAGE2D::DUMP",             "IMAGE2D::FLIP_LR",          "IMAGE2D::FLIP_UD",
-                                    "IMAGE2D::HAPPEND_MATRICES", "IMAGE2D::VALIDITY",         "IMAGE2D::BILINEAR_POINTS"};
+                                    "IMAGE2D::HAPPEND_MATRICES", "IMAGE2D::VALIDITY"};
   for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::IMAGE_") + suffix);
+  names.push_back("IMAGE2D::BILINEAR_POINTS");
   names.push_back("IMAGE2D::MAX");
   names.push_back("IMAGE2D::MIN");
   names.push_back("IMAGE2D::PROD_2IMAGES");
