@@ -15,7 +15,11 @@ using namespace en_image2d_test;
 const std::vector<std::string> kNames = [] {
   std::vector<std::string> names = {"IMAGE2D::FROM_BINARY_FILE", "IMAGE2D::TO_BINARY_FILE", "IMAGE2D::DIFF_2IMAGES",
                                     "IMAGE2D::DIFF_2IMAGES_MOS", "IMAGE2D::DIV_2IMAGES",    "IMAGE2D::DUMP",
-                                    "IMAGE2D::VALIDITY",         "IMAGE2D::PROD_2IMAGES"};
+                                    "IMAGE2D::VALIDITY"};
+  for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::IMAGE_") + suffix);
+  names.push_back("IMAGE2D::MAX");
+  names.push_back("IMAGE2D::MIN");
+  names.push_back("IMAGE2D::PROD_2IMAGES");
   for (const char* family : {"MULTIPLICATION", "SUBTRACTION"})
     for (const char* type : {"REAL32", "REAL64", "GRAY8", "GRAY16", "CPXI16", "CPXU16", "CPXI32", "CPXU32", "CPXF32",
                              "CPXF64", "RGB16", "RGB24", "BGR24", "RGBA", "ABGR"})
@@ -23,6 +27,7 @@ const std::vector<std::string> kNames = [] {
   for (const char* form : {"REAL32", "REAL32_MOS", "REAL64", "REAL64_MOS"})
     names.push_back(std::string("IMAGE2D::SCALAR_SUM_") + form);
   names.push_back("IMAGE2D::SUM_2IMAGES");
+  for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::SUM_") + suffix);
   names.push_back("IMAGE2D::CIMAGEND2CIMAGE2DBSQ");
   return names;
 }();
