@@ -18,6 +18,9 @@ const std::vector<std::string> kNames = [] {
                                     "IMAGE2D::VALIDITY"};
   for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::IMAGE_") + suffix);
   names.push_back("IMAGE2D::MAX");
+  for (const char* axis : {"COL", "ROW"})
+    for (const char* suffix : {"F32", "F64", "U32", "U64"})
+      names.push_back(std::string("IMAGE2D::MEAN_SUM_") + axis + "_POW_" + suffix);
   names.push_back("IMAGE2D::MIN");
   names.push_back("IMAGE2D::PROD_2IMAGES");
   for (const char* family : {"MULTIPLICATION", "SUBTRACTION"})

@@ -1,0 +1,30 @@
+#!/usr/bin/python3
+# numpy's anchors of the mean powers per column and per row on N x N images (N = argv[1],
+# default 8192): (abs(a)**2).mean(axis) for REAL32, GRAY16 and CPXF32 (complex widened to
+# complex128). Best of five runs, milliseconds and GB/s.
+import sys
+import time
+
+import numpy as np
+
+n = int(sys.argv[1]) if len(sys.argv) > 1 else 8192
+x = np.arange(n, dtype=np.float64)
+real = ((x[None, :] * 7 + x[:, None] * 13) % 1000).astype(np.float32)
+cpx = (real + 1j * real).astype(np.complex64)
+gray = real.astype(np.uint16)
+
+
+def best(fn):
+    t_best = float("inf")
+    for _ in range(5):
+        t = time.perf_counter()
+        fn()
+        t_best = min(t_best, time.perf_counter() - t)
+    return t_best
+
+
+for name, a, wide in (("REAL32", real, real.astype(np.float64)), ("GRAY16", gray, gray.astype(np.float64)),
+                      ("CPXF32", cpx, cpx.astype(np.complex128))):
+    for axis, label in ((0, "columns"), (1, "rows")):
+        t = best(lambda: (np.abs(wide) ** 2).mean(axis=axis))
+        print(f"{name} {label} {n}x{n}: {t * 1e3:.2f} ms, {a.nbytes / t / 1e9:.2f} GB/s")
