@@ -5,9 +5,7 @@
 // its stored bytes (type, rank, dimensions and value exactly as read).
 #include "acc_hd_merger.h"
 
-#include <chrono>
 #include <map>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -227,15 +225,7 @@ tqcore::CExpected<bool> MergerSaveToH5(const CImage2D& image, const std::string&
     items[i].szPosition = i;
     writer.push(items[i]);
   }
-  while (!writer.isTerminated()) {
-    const uint64_t before = writer.currentIndex();
-    auto step = writer.executeOneStep();
-    if (step.isError()) return step.error();
-    // A statement that stays current is waiting (the write runs on its own thread).
-    if (!writer.isTerminated() && writer.currentIndex() == before)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return HDRunScript(writer);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "acc_hd_loader_ref.h"
@@ -265,6 +266,17 @@ tqcore::CExpected<uint64_t> CHDScriptableWriter::load(const char* data, uint64_t
     push(item);
   }
   return size;
+}
+
+tqcore::CExpected<bool> HDRunScript(CHDScriptableWriter& writer) {
+  while (!writer.isTerminated()) {
+    const uint64_t before = writer.currentIndex();
+    auto step = writer.executeOneStep();
+    if (step.isError()) return step.error();
+    if (!writer.isTerminated() && writer.currentIndex() == before)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

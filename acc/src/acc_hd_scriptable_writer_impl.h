@@ -32,6 +32,10 @@ inline uint64_t HDKeywordHash(const std::string& keyword) {
 constexpr int64_t kHDMaxRank = 64;
 constexpr uint64_t kHDMaxElements = uint64_t{1} << 28;
 
+// Steps a loaded script to its end; a statement that stays current (a write or clone on its
+// own thread) is polled again after about 1 ms. The first step error is returned.
+tqcore::CExpected<bool> HDRunScript(CHDScriptableWriter& writer);
+
 // The tokens of one script line (quotes, empty tokens, "#EMPTY"), as statements see them.
 std::vector<std::string> HDScriptTokens(const std::string& line);
 
@@ -48,6 +52,18 @@ struct SGroupIterator {
   uint64_t uCount = 0;
   uint64_t uCurrent = 0;
 };
+
+// The walk behind ScriptItemsFromHDFiles: the items of the nodes before the first node that
+// could not be rebuilt, and whether the walk stopped at one (its error).
+struct SCloneWalk {
+  std::vector<ScriptItem> items;
+  bool nodeError = false;
+  tqcore::CError error;
+};
+tqcore::CExpected<SCloneWalk> HDCloneWalk(const char* filePath, unsigned int& loaderId,
+                                          const std::map<std::string, std::string>& renames, bool withChildren,
+                                          CHDScriptableWriter::TypeReference reference,
+                                          CHDLoader::DatasetModeLoad mode, const CHDScriptableWriter::ProgressFn& progress);
 
 struct CHDScriptableWriter::Impl {
   std::string m_strFileName;

@@ -1,5 +1,5 @@
 // The node statements of the scripted writer: groups and group iterations (with the path
-// composition every node statement shares), attributes with their value buffers, datasets.
+// composition every node statement shares), attributes with their value buffers.
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -7,14 +7,11 @@
 #include <utility>
 
 #include "acc_hd_scriptable_writer.h"
+#include "acc_hd_scriptable_writer_fields.h"
 #include "acc_hd_scriptable_writer_impl.h"
-#include "acc_image2d_creator.h"
-#include "acc_image2d_utility.h"
 #include "acc_service_registry_buffer.h"
-#include "acc_service_registry_image2d.h"
 #include "core_byte_string.h"
 #include "core_service_manager.h"
-#include "core_service_os.h"
 #include "core_strings_to_buffer.h"
 #include "core_trace.h"
 
@@ -25,48 +22,18 @@ namespace tqacc {
 namespace {
 
 using Result = tqcore::CExpected<bool>;
-constexpr size_t kPathField = sizeof(SHierarchyDataNode::strPath);
 
-tqcore::CCoreServiceManager& Services() { return tqcore::CCoreServiceManager::GetInstance(); }
+CCSCoreBufferRegistry& Buffers() { return HDServices().service<CCSCoreBufferRegistry>(); }
 
-// Copies text with its terminator into a fixed field, cut to the field.
-template <size_t N>
-void CopyField(char (&field)[N], const std::string& text) {
-  const size_t n = std::min(text.size(), N - 1);
-  std::memcpy(field, text.data(), n);
-  field[n] = '\0';
-}
-
-void Done(ScriptItem& item) { item.uAction |= tqcore::CAbstractScript::kGO_NEXT_ITEM; }
-
-// Product of the first rank dimensions (1 for rank 0); false when it overflows or passes
-// the largest element count a statement makes or binds.
-bool ElementCount(const uint32_t* dims, uint64_t rank, uint64_t& count) {
-  count = 1;
-  for (uint64_t i = 0; i < rank; ++i) {
-    if (dims[i] != 0 && count > kHDMaxElements / dims[i]) return false;
-    count *= dims[i];
-  }
-  return count <= kHDMaxElements;
-}
-
-// RANK and the RANK dimension sizes from args[at], args[at+1] ... (signed conversions).
-Result ReadShape(const tqcore::CCoreTrace& ___ct, const std::vector<std::string>& args, size_t at,
-                 SHierarchyDataNode& node, size_t& next) {
-  auto rank = tqcore::CByteString::CStringToInt64(args[at].c_str(), 10);
-  if (rank.isError()) return rank.error();
-  if (rank.get() < 0 || rank.get() > kHDMaxRank) return TQ_ERROR("RANK must be beetween 0 and 64");
-  node.szRank = static_cast<uint64_t>(rank.get());
-  std::memset(node.uDims, 0, sizeof(node.uDims));
-  next = at + 1;
-  for (uint64_t i = 0; i < node.szRank; ++i, ++next) {
-    if (next >= args.size()) return TQ_ERROR("Required DIM info");
-    auto dim = tqcore::CByteString::CStringToInt32(args[next].c_str(), 10);
-    if (dim.isError()) return dim.error();
-    node.uDims[i] = static_cast<uint32_t>(dim.get());
-  }
-  uint64_t count = 0;
-  if (!ElementCount(node.uDims, node.szRank, count)) return TQ_ERROR("Too many elements");
+// Pushes a GROUP node at the composed path; the statement is done once it is listed.
+Result PushGroup(CHDWriterRef& writer, tqcore::CExpected<std::string>&& path, ScriptItem& item) {
+  if (path.isError()) return path.error();
+  SHierarchyDataNode& node = writer.nextNode();
+  node.type = SHierarchyDataNode::GROUP;
+  HDCopyField(node.strPath, path.get());
+  auto pushed = writer.pushNode(node);
+  if (pushed.isError()) return pushed.error();
+  HDDone(item);
   return true;
 }
 
@@ -124,13 +91,12 @@ tqcore::CExpected<uint64_t> Repeated(CHDScriptableWriter::Impl& impl, const SHie
                                      const std::string& text, bool& bCreated) {
   TQ_TRACE_SCOPE("tqacc::CHDScriptableWriter::Impl::m_BufferIdByParams");
   uint64_t count = 0;
-  if (!ElementCount(node.uDims, std::min<uint64_t>(node.szRank, kHDMaxRank), count)) return TQ_ERROR("Too many elements");
+  if (!HDElementCount(node.uDims, std::min<uint64_t>(node.szRank, kHDMaxRank), count)) return TQ_ERROR("Too many elements");
   bCreated = true;
   return impl.m_BufferIdByValues(NodeText(node.strDataType, sizeof(node.strDataType)),
                                  std::vector<std::string>(count, text));
 }
 
-CCSCoreBufferRegistry& Buffers() { return Services().service<CCSCoreBufferRegistry>(); }
 
 const std::unordered_map<std::string, Producer>& Producers() {
   static const std::unordered_map<std::string, Producer> table = {
@@ -195,159 +161,6 @@ bool IsMadeKind(const std::string& kind) {
   return kind == "DEFAULT" || kind == "DEFVAL" || kind == "EMPTY" || kind == "VALUES";
 }
 
-// ---------------------------------------------------------------------------------------------
-// Datasets
-
-using DatasetFn = std::function<Result(const std::string&, const std::vector<std::string>&, CHDWriterRef&)>;
-
-// Pushes the node the writer handed out for the dataset name.
-Result PushDataset(SHierarchyDataNode& node, const std::string& name, CHDWriterRef& writer) {
-  node.type = SHierarchyDataNode::DATASET;
-  CopyField(node.strPath, name);
-  return writer.pushNode(node);
-}
-
-Result PushImage(const std::string& name, const CImage2D& image, CHDWriterRef& writer) {
-  return PushDataset(writer.nextNode(CHDWriter::kDATASET_IMAGE2D, image), name, writer);
-}
-
-CCSImage2DRegistry& Images() { return Services().service<CCSImage2DRegistry>(); }
-
-Result PushRegistered(const tqcore::CCoreTrace& ___ct, const std::string& name, uint32_t id, CHDWriterRef& writer) {
-  const CImage2D image = Images().item(id);
-  if (image.isNIL()) return TQ_ERROR("Image2D for dataset is NIL");
-  return PushImage(name, image, writer);
-}
-
-// BUFID and BUFNAME: TYPE RANK DIM... then the buffer's id or name.
-Result PushBuffer(const tqcore::CCoreTrace& ___ct, const std::string& name, const std::vector<std::string>& params,
-                  CHDWriterRef& writer, bool byName) {
-  if (params.empty()) return TQ_ERROR("Required TYPE info");
-  if (params.size() < 2) return TQ_ERROR("Required RANK info");
-  SHierarchyDataNode shape{};
-  size_t next = 0;
-  auto read = ReadShape(___ct, params, 1, shape, next);
-  if (read.isError()) return read.error();
-  uint64_t id = 0;
-  if (!byName) {
-    if (next >= params.size()) return TQ_ERROR("Required buffer id");
-    auto exp = tqcore::CByteString::CStringToInt64(params[next].c_str(), 10);
-    if (exp.isError()) return exp.error();
-    id = static_cast<uint64_t>(exp.get());
-    if (!Buffers().contains(id)) return TQ_ERROR("Buffer registry not contains id");
-  } else {
-    if (next >= params.size()) return TQ_ERROR("Required buffer name");
-    id = Buffers().index(params[next]);
-    if (tqcore::CBuffer::kINVALID_ID == id || !Buffers().contains(id)) return TQ_ERROR("Buffer registry not contains name");
-  }
-  SHierarchyDataNode& node = writer.nextNode(CHDWriter::kDATASET, id);
-  CopyField(node.strDataType, params[0]);
-  node.szRank = shape.szRank;
-  std::memcpy(node.uDims, shape.uDims, sizeof(node.uDims));
-  return PushDataset(node, name, writer);
-}
-
-// Bytes per layer sample of the layered pixel types.
-uint32_t LayerSampleSize(PixelType type) {
-  static const std::unordered_map<int, uint32_t> table = {{LYNU08, 1}, {LYNU16, 2}, {LYNF32, 4}};
-  auto it = table.find(type);
-  return it == table.end() ? 0 : it->second;
-}
-
-Result EmptyDataset(const std::string& name, const std::vector<std::string>& params, CHDWriterRef& writer) {
-  TQ_TRACE_SCOPE("tqacc::CHDScriptableWriter::Impl::m_PushDatasetByParams");
-  if (params.empty()) return TQ_ERROR("Required pixel type for empty image");
-  const PixelType type = PixelTypeFromString(params[0].c_str());
-  if (UNDEF == type) return TQ_ERROR("Pixel type is undefined");
-  if (params.size() < 2) return TQ_ERROR("Required width for empty image");
-  auto width = tqcore::CByteString::CStringToUInt64(params[1].c_str(), 10);
-  if (width.isError()) return width.error();
-  if (params.size() < 3) return TQ_ERROR("Required height for empty image");
-  auto height = tqcore::CByteString::CStringToUInt64(params[2].c_str(), 10);
-  if (height.isError()) return height.error();
-  CImage2D::Info info{};
-  info.szWidthInPixel = static_cast<uint32_t>(width.get());
-  info.szHeightInPixel = static_cast<uint32_t>(height.get());
-  info.type = type;
-  // Sizes the image model cannot describe are the statement's error, not a bug report.
-  if (0 == info.szWidthInPixel || 0 == info.szHeightInPixel) return TQ_ERROR("Invalid size for empty image");
-  const uint32_t sample = LayerSampleSize(type);
-  uint64_t layers = 0;
-  if (params.size() > 3) {
-    auto exp = tqcore::CByteString::CStringToUInt64(params[3].c_str(), 10);
-    if (exp.isError()) return exp.error();
-    layers = exp.get();
-  }
-  if (0 != sample) {
-    const uint32_t depth = static_cast<uint32_t>(layers) * sample;
-    if (0 == static_cast<uint32_t>(layers) || depth > 65535 || depth / sample != static_cast<uint32_t>(layers))
-      return TQ_ERROR("Invalid number of layers for empty image");
-    info.uDepthInBytes = static_cast<uint16_t>(depth);
-  }
-  auto created = CImage2DCreator::CreateInRAM(info, ___ct, __LINE__);
-  if (created.isError()) return created.error();
-  CImage2D image = created.get();
-  if (image.isNIL()) return TQ_ERROR("Image2D for dataset is NIL");
-  // The clear's result is not looked at (a type it cannot clear keeps what creation left).
-  auto cleared = CImage2DUtility::Clear(image, CGenericColor<unsigned char>{0, 0, 0, 0});
-  if (cleared.isError()) (void)cleared.error();
-  return PushImage(name, image, writer);
-}
-
-const std::unordered_map<std::string, DatasetFn>& DatasetHandlers() {
-  static const std::unordered_map<std::string, DatasetFn> table = {
-      {"EMPTY", EmptyDataset},
-      {"IMGID",
-       [](const std::string& name, const std::vector<std::string>& params, CHDWriterRef& writer) -> Result {
-         TQ_TRACE_SCOPE("tqacc::CHDScriptableWriter::Impl::m_PushDatasetByParams");
-         if (params.empty()) return TQ_ERROR("Required image2D id");
-         auto id = tqcore::CByteString::CStringToUInt64(params[0].c_str(), 10);
-         if (id.isError()) return id.error();
-         const uint32_t id32 = static_cast<uint32_t>(id.get());
-         if (!Images().contains(id32)) return TQ_ERROR("Image2D registry not contains id");
-         return PushRegistered(___ct, name, id32, writer);
-       }},
-      {"IMGNAME",
-       [](const std::string& name, const std::vector<std::string>& params, CHDWriterRef& writer) -> Result {
-         TQ_TRACE_SCOPE("tqacc::CHDScriptableWriter::Impl::m_PushDatasetByParams");
-         if (params.empty()) return TQ_ERROR("Required image2D name");
-         const uint32_t id = Images().index(params[0]);
-         if (CImage2D::kINVALID_ID == id) return TQ_ERROR("Image2D registry not contains name");
-         if (!Images().contains(id)) return TQ_ERROR("Image2D registry not contains id");
-         return PushRegistered(___ct, name, id, writer);
-       }},
-      {"MAPPED",
-       [](const std::string& name, const std::vector<std::string>&, CHDWriterRef& writer) -> Result {
-         TQ_TRACE_SCOPE("tqacc::CHDScriptableWriter::Impl::m_PushDatasetByParams");
-         const uint32_t id = Images().index(name);
-         if (CImage2D::kINVALID_ID == id || !Images().contains(id)) return TQ_ERROR("Image2D registry not contains name");
-         return PushRegistered(___ct, name, id, writer);
-       }},
-      {"PATH",
-       [](const std::string& name, const std::vector<std::string>& params, CHDWriterRef& writer) -> Result {
-         TQ_TRACE_SCOPE("tqacc::CHDScriptableWriter::Impl::m_PushDatasetByParams");
-         if (params.empty()) return TQ_ERROR("Required dataset file path");
-         std::string path = params[0];
-         for (char& c : path)
-           if (c == '\\') c = '/';
-         auto exists = Services().service<tqcore::CCSOperatingSystem>().fileExists(path.c_str());
-         if (exists.isError()) return exists.error();
-         return PushDataset(writer.nextNode(CHDWriter::kDATASET_IMAGE2D, path), name, writer);
-       }},
-      {"BUFID",
-       [](const std::string& name, const std::vector<std::string>& params, CHDWriterRef& writer) -> Result {
-         TQ_TRACE_SCOPE("tqacc::CHDScriptableWriter::Impl::m_PushDatasetByParams");
-         return PushBuffer(___ct, name, params, writer, false);
-       }},
-      {"BUFNAME",
-       [](const std::string& name, const std::vector<std::string>& params, CHDWriterRef& writer) -> Result {
-         TQ_TRACE_SCOPE("tqacc::CHDScriptableWriter::Impl::m_PushDatasetByParams");
-         return PushBuffer(___ct, name, params, writer, true);
-       }},
-  };
-  return table;
-}
-
 }  // namespace
 
 std::string HDTypeDefaultText(const std::string& type) { return TypeText(type, false); }
@@ -363,16 +176,16 @@ tqcore::CExpected<std::string> CHDScriptableWriter::Impl::m_FullPath(const std::
   for (const auto& [index, iterator] : m_GroupIterators) {
     (void)index;
     if (!text.empty()) text += "/";
-    const int width = static_cast<int>(std::min<uint64_t>(iterator.uZeroPadding, kPathField));
+    const int width = static_cast<int>(std::min<uint64_t>(iterator.uZeroPadding, kHDPathField));
     const int n = std::snprintf(piece, sizeof(piece), "%s%0*d", iterator.strPath.c_str(), width,
                                 static_cast<int>(iterator.uCurrent));
-    if (n < 0 || static_cast<size_t>(n) >= kPathField) return TQ_ERROR("HD path longer than 511 characters");
+    if (n < 0 || static_cast<size_t>(n) >= kHDPathField) return TQ_ERROR("HD path longer than 511 characters");
     text += piece;
   }
   if (!text.empty() && !strRelative.empty()) text += "/";
   text += strRelative;
   // The node's path field holds 511 characters; a longer path is refused, never cut.
-  if (text.size() >= kPathField) return TQ_ERROR("HD path longer than 511 characters");
+  if (text.size() >= kHDPathField) return TQ_ERROR("HD path longer than 511 characters");
   return text;
 }
 
@@ -382,15 +195,7 @@ tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_AddGroupStatement(ScriptIte
   if (item.vArguments.empty()) return TQ_ERROR("Required group name");
   auto args = m_PrepareArguments(item.vArguments);
   if (args.isError()) return args.error();
-  auto path = m_FullPath(args.get().front());
-  if (path.isError()) return path.error();
-  SHierarchyDataNode& node = m_Writer.nextNode();
-  node.type = SHierarchyDataNode::GROUP;
-  CopyField(node.strPath, path.get());
-  auto pushed = m_Writer.pushNode(node);
-  if (pushed.isError()) return pushed.error();
-  Done(item);
-  return true;
+  return PushGroup(m_Writer, m_FullPath(args.get().front()), item);
 }
 
 tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_AddGIteratorStatement(ScriptItem& item) {
@@ -410,15 +215,7 @@ tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_AddGIteratorStatement(Scrip
     if (padding.isError()) return padding.error();
     m_GroupIterators[item.szPosition] = SGroupIterator{args[0], padding.get(), count.get(), 1};
   }
-  auto path = m_FullPath(std::string());
-  if (path.isError()) return path.error();
-  SHierarchyDataNode& node = m_Writer.nextNode();
-  node.type = SHierarchyDataNode::GROUP;
-  CopyField(node.strPath, path.get());
-  auto pushed = m_Writer.pushNode(node);
-  if (pushed.isError()) return pushed.error();
-  Done(item);
-  return true;
+  return PushGroup(m_Writer, m_FullPath(std::string()), item);
 }
 
 tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_EndGIteratorStatement(ScriptItem& item) {
@@ -431,7 +228,7 @@ tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_EndGIteratorStatement(Scrip
     item.uAction = tqcore::CAbstractScript::Jump(inner->first);
   } else {
     m_GroupIterators.erase(inner);
-    Done(item);
+    HDDone(item);
   }
   return true;
 }
@@ -493,14 +290,14 @@ tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_AddAttributeStatement(Scrip
   SHierarchyDataNode tmpl{};
   auto path = m_FullPath(args[0]);
   if (path.isError()) return path.error();
-  CopyField(tmpl.strPath, path.get());
+  HDCopyField(tmpl.strPath, path.get());
   if (args.size() < 2) return TQ_ERROR("Required Type of Add , eg: DEFAULT,DEFVAL,EMPTY,BUFID,BUFNAME,MAPPED,VALUES..");
   const std::string& kind = args[1];
   if (args.size() < 3) return TQ_ERROR("Required TYPE info");
-  CopyField(tmpl.strDataType, args[2]);
+  HDCopyField(tmpl.strDataType, args[2]);
   if (args.size() < 4) return TQ_ERROR("Required RANK info");
   size_t next = 0;
-  auto shape = ReadShape(___ct, args, 3, tmpl, next);
+  auto shape = HDReadShape(___ct, args, 3, tmpl, next);
   if (shape.isError()) return shape.error();
   const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(next), args.end());
   bool bCreated = false;
@@ -514,7 +311,7 @@ tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_AddAttributeStatement(Scrip
     auto found = m_ParamsDefaultAttribute(rest, defaultParams, defaultKind);
     if (found.isError()) return found.error();
     if (defaultKind == "DISCARD") {
-      Done(item);
+      HDDone(item);
       return true;
     }
     id = m_BufferIdByParams(tmpl, defaultParams, defaultKind, bCreated);
@@ -530,45 +327,9 @@ tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_AddAttributeStatement(Scrip
   std::memcpy(node.uDims, tmpl.uDims, sizeof(node.uDims));
   auto pushed = m_Writer.pushNode(node);
   if (pushed.isError()) return pushed.error();
-  Done(item);
+  HDDone(item);
   return true;
 }
 
-// ---------------------------------------------------------------------------------------------
-// Datasets
-
-tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_PushDatasetByParams(const std::string& name,
-                                                                         const std::vector<std::string>& params,
-                                                                         const std::string& type) {
-  TQ_TRACE_SCOPE("tqacc::CHDScriptableWriter::Impl::m_PushDatasetByParams");
-  auto it = DatasetHandlers().find(type);
-  if (it == DatasetHandlers().end())
-    return TQ_ERROR("Unrecognized type Add, eg: EMPTY,IMGID,IMGNAME,BUFID,BUFNAME,MAPPED,PATH...");
-  auto pushed = it->second(name, params, m_Writer);
-  if (!pushed.isError()) return true;
-  if (!params.empty() && params.back() == "DISCARD") {
-    ___ct.logI(nullptr, "Statement add_dataset %s discarded: %s", name.c_str(), pushed.error().messageOnly());
-    return true;
-  }
-  return pushed.error();
-}
-
-tqcore::CExpected<bool> CHDScriptableWriter::Impl::m_AddDatasetStatement(ScriptItem& item) {
-  TQ_TRACE_SCOPE("tqacc::CHDScriptableWriter::Impl::m_AddDatasetStatement");
-  if (m_Writer.isNIL()) return TQ_ERROR("HD Writer not is initialized");
-  auto prepared = m_PrepareArguments(item.vArguments);
-  if (prepared.isError()) return prepared.error();
-  const std::vector<std::string>& args = prepared.get();
-  if (args.empty()) return TQ_ERROR("Required dataset name");
-  auto path = m_FullPath(args[0]);
-  if (path.isError()) return path.error();
-  if (args.size() < 2)
-    return TQ_ERROR("Required Type of Add , eg: IMGID,IMGNAME,BUFID,BUFNAME,PATH,              MAPPED,EMPTY ...");
-  const std::vector<std::string> params(args.begin() + 2, args.end());
-  auto pushed = m_PushDatasetByParams(path.get(), params, args[1]);
-  if (pushed.isError()) return pushed.error();
-  Done(item);
-  return true;
-}
 
 }  // namespace tqacc

@@ -6,11 +6,9 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "acc_image2d_creator.h"
@@ -20,6 +18,7 @@
 #include "acc_image3d.h"
 #include "acc_image3d_impl.h"
 #include "acc_hd_scriptable_writer.h"
+#include "acc_hd_scriptable_writer_impl.h"
 #include "acc_service_registry_image2d.h"
 #include "core_buffer_heap.h"
 #include "core_buffer_reader.h"
@@ -175,14 +174,7 @@ tqcore::CExpected<bool> CImage3D::ExportToLayeredHD(const CImage3D& stack, const
       tqcore::CHeapBuffer::FromData(script.data(), script.size(), 0, ___ct, __LINE__);
   auto loaded = writer.load(buffer);
   if (loaded.isError()) return loaded.error();
-  while (!writer.isTerminated()) {
-    const uint64_t before = writer.currentIndex();
-    auto step = writer.executeOneStep();
-    if (step.isError()) return step.error();
-    if (!writer.isTerminated() && writer.currentIndex() == before)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+  return HDRunScript(writer);
 }
 
 tqcore::CExpected<bool> CImage3D::ExportToPlanar(const CImage3D& stack, const std::string& path,

@@ -38,7 +38,8 @@ TEST(ImprocFrame, TraceModulesInLoadOrder) {
       "improc_point_interpolator2d_bilinear", "improc_cspline", "improc_image_covariance", "improc_image_image_find",
       "improc_image_generatergb", "improc_image_improve", "improc_image_lowpassfilter", "improc_image_normalize",
       "improc_image_op_div", "improc_image_op_mul", "improc_image_op_sub", "improc_image_pad", "improc_image_remap",
-      "improc_image_threshold", "improc_image_upscale", "improc_image_copy", "improc_image_derivative"};
+      "improc_image_threshold", "improc_image_upscale", "improc_image_copy", "improc_image_derivative",
+      "improc_tool"};
   std::vector<tqcore::CCoreTraceModule*> modules;
   tqcore::ModuleList(modules);
   uint32_t last = 0;

@@ -10,6 +10,7 @@
 #include "acc_pixel_sum.h"
 #include "en_image2d_computation.h"
 #include "en_image2d_elementwise.h"
+#include "en_image2d_pixel_records.h"
 
 namespace tq_en_image2d {
 
@@ -115,12 +116,7 @@ namespace tq_en_image2d {
 
 namespace {
 
-template <typename... P>
-struct STypes {};
-using AllTypes = STypes<tqacc::SPixelRGB16, tqacc::SPixelGray8, tqacc::SPixelGray16, tqacc::SPixelRGB24,
-                        tqacc::SPixelBGR24, tqacc::SPixelRGBA, tqacc::SPixelABGR, tqacc::SPixelF32,
-                        tqacc::SPixelComplexF32, tqacc::SPixelComplexI16, tqacc::SPixelComplexU16,
-                        tqacc::SPixelComplexI32, tqacc::SPixelComplexU32, tqacc::SPixelComplexF64, tqacc::SPixelF64>;
+using AllTypes = SingleLayerRecords;
 using MosaicTypes = STypes<tqacc::SPixelGray8, tqacc::SPixelF32, tqacc::SPixelF64>;
 using ScalarTypes = STypes<tqacc::SPixelF32, tqacc::SPixelF64, tqacc::SPixelGray16, tqacc::SPixelGray8>;
 

@@ -1,11 +1,20 @@
-// Up-down flip: the row's registrar and remover. The row holds no operation yet.
+// The top-bottom flip: the row's registrar and remover and its callable, which picks the mover's
+// instance by the input's pixel type.
 #include "en_image2d_fastlets.h"
+#include "en_image2d_pixel_mover.h"
 #include "en_image2d_rows.h"
 
 TQ_TRACE_MODULE("en_image2d_fastlet_flipud");
 
 namespace tq_en_image2d {
 
-TQ_EN_IMAGE2D_ROW(flipud)
+namespace {
+tqcore::CExpected<uint64_t> FlipUD(const CImage2D& input, CImage2D& output) {
+  TQ_TRACE_SCOPE("tq_en_image2d::FlipUD");
+  return FlipByType(EFlip::kUP_DOWN, ___ct, input, output);
+}
+}  // namespace
+
+TQ_EN_IMAGE2D_ROW(flipud, Row("IMAGE2D::FLIP_UD", &FlipUD))
 
 }  // namespace tq_en_image2d

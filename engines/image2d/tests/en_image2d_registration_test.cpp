@@ -13,10 +13,12 @@ using namespace en_image2d_test;
 // The names this plug-in registers today, in table order.
 // Every name in the order of the registration table.
 const std::vector<std::string> kNames = [] {
-  std::vector<std::string> names = {"IMAGE2D::FROM_BINARY_FILE", "IMAGE2D::TO_BINARY_FILE", "IMAGE2D::DIFF_2IMAGES",
-                                    "IMAGE2D::DIFF_2IMAGES_MOS", "IMAGE2D::DIV_2IMAGES",    "IMAGE2D::DUMP",
-                                    "IMAGE2D::VALIDITY"};
+  std::vector<std::string> names = {"IMAGE2D::FROM_BINARY_FILE", "IMAGE2D::TO_BINARY_FILE", "IMAGE2D::CIRCULAR_SHIFT",
+                                    "IMAGE2D::DIFF_2IMAGES",     "IMAGE2D::DIFF_2IMAGES_MOS", "IMAGE2D::DIV_2IMAGES",
+                                    "IMAGE2D::DUMP",             "IMAGE2D::FLIP_LR",          "IMAGE2D::FLIP_UD",
+                                    "IMAGE2D::HAPPEND_MATRICES", "IMAGE2D::VALIDITY"};
   for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::IMAGE_") + suffix);
+  names.push_back("IMAGE2D::BILINEAR_POINTS");
   names.push_back("IMAGE2D::MAX");
   for (const char* axis : {"COL", "ROW"})
     for (const char* suffix : {"F32", "F64", "U32", "U64"})
@@ -31,6 +33,8 @@ const std::vector<std::string> kNames = [] {
     names.push_back(std::string("IMAGE2D::SCALAR_SUM_") + form);
   names.push_back("IMAGE2D::SUM_2IMAGES");
   for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::SUM_") + suffix);
+  names.push_back("IMAGE2D::MEAN_FILTER");
+  names.push_back("IMAGE2D::GAMMA_INC");
   names.push_back("IMAGE2D::CIMAGEND2CIMAGE2DBSQ");
   return names;
 }();

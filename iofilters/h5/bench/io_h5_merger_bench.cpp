@@ -22,6 +22,18 @@ namespace {
 namespace fs = std::filesystem;
 constexpr hsize_t kSide = 2048;
 
+// A file with one float32 dataset "IMG" of kSide rows and width columns.
+void WriteImage(const std::string& path, hsize_t width, const float* values) {
+  const hid_t f = H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+  const hsize_t dims[2] = {kSide, width};
+  const hid_t space = H5Screate_simple(2, dims, nullptr);
+  const hid_t d = H5Dcreate2(f, "IMG", H5T_NATIVE_FLOAT, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+  H5Dwrite(d, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, values);
+  H5Dclose(d);
+  H5Sclose(space);
+  H5Fclose(f);
+}
+
 struct SMergeSetup {
   std::string folder;
   std::string a, b, out;
@@ -36,16 +48,7 @@ struct SMergeSetup {
     out = folder + "/out.h5";
     std::vector<float> values(kSide * kSide);
     for (size_t i = 0; i < values.size(); ++i) values[i] = float(i % 1000) * 0.25f;
-    for (const std::string& path : {a, b}) {
-      const hid_t f = H5Fcreate(path.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
-      const hsize_t dims[2] = {kSide, kSide};
-      const hid_t space = H5Screate_simple(2, dims, nullptr);
-      const hid_t d = H5Dcreate2(f, "IMG", H5T_NATIVE_FLOAT, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
-      H5Dwrite(d, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data());
-      H5Dclose(d);
-      H5Sclose(space);
-      H5Fclose(f);
-    }
+    for (const std::string& path : {a, b}) WriteImage(path, kSide, values.data());
     auto& configuration = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSConfiguration>();
     configuration.set<std::string>("system.plugins", folder + "/plugins");
     loader = std::make_unique<tqacc::CCSEngineLoader>();
@@ -92,14 +95,7 @@ void BM_PlainHdf5Merge(benchmark::State& state) {
       std::memcpy(&joined[y * 2 * kSide], &left[y * kSide], kSide * sizeof(float));
       std::memcpy(&joined[y * 2 * kSide + kSide], &right[y * kSide], kSide * sizeof(float));
     }
-    const hid_t f = H5Fcreate((s.out + ".plain").c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
-    const hsize_t dims[2] = {kSide, 2 * kSide};
-    const hid_t space = H5Screate_simple(2, dims, nullptr);
-    const hid_t d = H5Dcreate2(f, "IMG", H5T_NATIVE_FLOAT, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
-    H5Dwrite(d, H5T_NATIVE_FLOAT, H5S_ALL, H5S_ALL, H5P_DEFAULT, joined.data());
-    H5Dclose(d);
-    H5Sclose(space);
-    H5Fclose(f);
+    WriteImage(s.out + ".plain", 2 * kSide, joined.data());
   }
 }
 BENCHMARK(BM_PlainHdf5Merge)->Unit(benchmark::kMillisecond)->UseRealTime();
