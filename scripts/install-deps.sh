@@ -22,6 +22,8 @@ PACKAGES=(
   gdal-bin
   # TIFF/GeoTIFF plug-in (libtiff, libgeotiff; tiffinfo/tiffdump are test oracles)
   libtiff-dev libgeotiff-dev libtiff-tools
+  # listgeo: GeoKey oracle of the TIFF writer tests
+  geotiff-bin
   # JPEG 2000, JPEG and PNG plug-ins (opj_dump is a test oracle)
   libopenjp2-7-dev libopenjp2-tools libjpeg-dev libpng-dev
   # FFT engine

@@ -260,7 +260,7 @@ TQ_IMPROC_ISA_DISPATCH(double, MagnitudeSum, (const P* px, uint64_t n), (px, n))
 TQ_IMPROC_ISA_DISPATCH(double, PowerSum, (const P* px, uint64_t n), (px, n))
 TQ_IMPROC_ISA_DISPATCH(uint64_t, NextMaxCandidate, (const P* px, uint64_t x, uint64_t end, double m), (px, x, end, m))
 TQ_IMPROC_ISA_DISPATCH(uint64_t, NextMinCandidate, (const P* px, uint64_t x, uint64_t end, double m), (px, x, end, m))
-#undef TQ_IMPROC_ISA_DISPATCH
+// TQ_IMPROC_ISA_DISPATCH stays defined: other reductions stamp their block loops with it.
 
 }  // namespace reduction
 

@@ -2,7 +2,8 @@
 // beside its anchor over the same memory in the same run: a vectorised float32 sum (the memory
 // bandwidth a sum can reach) and, for complex pixels, a vectorised double-precision modulus sum
 // (one square root per pixel). numpy's sum(dtype=float64), abs(c).sum() and max + argmax are
-// timed by en_image2d_reduction.py. A 64 x 64 window shows the cost of one call. Report
+// timed by en_image2d_reduction.py. The mean powers per column and row run beside the same
+// anchors. A 64 x 64 window shows the cost of one call. Report
 // ours / anchor from the bytes-per-second columns.
 #include <benchmark/benchmark.h>
 
@@ -161,6 +162,25 @@ void BM_Max(benchmark::State& state, std::string which, uint64_t window) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t((last + 1) * (last + 1) * image.depthInBytes()));
 }
 
+// The means and the means with deviations (two passes: bytes counted once per pass).
+using MeanOp = CExpected<bool>(const CImage2D&, const uint64_t&, const uint64_t&, const uint64_t&, const uint64_t&,
+                               const bool&, tqcore::CBuffer&);
+using StdMeanOp = CExpected<bool>(const CImage2D&, const uint64_t&, const uint64_t&, const uint64_t&,
+                                  const uint64_t&, const bool&, tqcore::CBuffer&, tqcore::CBuffer&);
+void BM_Mean(benchmark::State& state, std::string which, bool deviations) {
+  const CImage2D& image = ImageNamed(which);
+  auto mean = Images().op<MeanOp>("IMAGE2D::MEAN_F64");
+  auto both = Images().op<StdMeanOp>("IMAGE2D::STD_MEAN_F64");
+  const uint64_t last = image.widthInPixel() - 1;
+  for (auto _ : state) {
+    tqcore::CHeapBuffer means = tqcore::CHeapBuffer::Create(24, 0, tqcore::CCoreTrace::Empty(), __LINE__);
+    tqcore::CHeapBuffer devs = tqcore::CHeapBuffer::Create(24, 0, tqcore::CCoreTrace::Empty(), __LINE__);
+    auto r = deviations ? both(image, 0, last, 0, last, true, means, devs) : mean(image, 0, last, 0, last, true, means);
+    benchmark::DoNotOptimize(r.get());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Bytes(image)) * (deviations ? 2 : 1));
+}
+
 BENCHMARK_CAPTURE(BM_AnchorFloatSum, REAL32, std::string("REAL32"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReduceF64, SUM_F64_REAL32, "IMAGE2D::SUM_F64", "REAL32", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReduceF64, IMAGE_F64_REAL32, "IMAGE2D::IMAGE_F64", "REAL32", 0)
@@ -173,7 +193,39 @@ BENCHMARK_CAPTURE(BM_Max, MAX_CPXF32, "CPXF32", 0)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(BM_AnchorFloatSum, GRAY16, std::string("GRAY16"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReduceU64, SUM_U64_GRAY16, "IMAGE2D::SUM_U64", "GRAY16", 0)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mean, MEAN_F64_REAL32, "REAL32", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mean, STD_MEAN_F64_REAL32, "REAL32", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mean, MEAN_F64_GRAY16, "GRAY16", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mean, STD_MEAN_F64_GRAY16, "GRAY16", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mean, MEAN_F64_CPXF32, "CPXF32", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Mean, STD_MEAN_F64_CPXF32, "CPXF32", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReduceF64, SUM_F64_REAL32_64x64, "IMAGE2D::SUM_F64", "REAL32", 64);
 BENCHMARK_CAPTURE(BM_Max, MAX_REAL32_64x64, "REAL32", 64);
+
+// ---- the mean powers per column and per row, beside the same anchors
+
+using PowerOp = CExpected<bool>(const CImage2D&, const uint64_t&, const uint64_t&, const uint64_t&, const uint64_t&,
+                                const bool&, tqcore::CBuffer&);
+void BM_PowerMean(benchmark::State& state, std::string name, std::string which) {
+  const CImage2D& image = ImageNamed(which);
+  auto fn = Images().op<PowerOp>(name);
+  const uint64_t last = image.widthInPixel() - 1;
+  tqcore::CHeapBuffer out = tqcore::CHeapBuffer::Create((last + 1) * 8, 0, tqcore::CCoreTrace::Empty(), __LINE__);
+  for (auto _ : state) {
+    auto r = fn(image, 0, last, 0, last, false, out);
+    benchmark::DoNotOptimize(r.get());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t((last + 1) * (last + 1) * image.depthInBytes()));
+}
+#define TQ_POWER_BENCH(axis, type)                                                                              \
+  BENCHMARK_CAPTURE(BM_PowerMean, axis##_##type, "IMAGE2D::MEAN_SUM_" #axis "_POW_F64", #type)                 \
+      ->Unit(benchmark::kMillisecond);
+TQ_POWER_BENCH(COL, REAL32)
+TQ_POWER_BENCH(ROW, REAL32)
+TQ_POWER_BENCH(COL, GRAY16)
+TQ_POWER_BENCH(ROW, GRAY16)
+TQ_POWER_BENCH(COL, CPXF32)
+TQ_POWER_BENCH(ROW, CPXF32)
+#undef TQ_POWER_BENCH
 
 }  // namespace

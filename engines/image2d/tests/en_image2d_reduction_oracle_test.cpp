@@ -109,32 +109,8 @@ TYPED_TEST(EnImage2DReductionOracle, SumsAndIntensitiesMatchNumpy) {
   using R = typename T::R;
   if (!HavePython() || 0 != Python("import numpy").exitCode) GTEST_SKIP() << "python3 with numpy missing";
   std::mt19937_64 rng(0x5eed0000u + sizeof(P) * 31 + T::kComponents);
-  std::vector<std::vector<P>> variants = {RandomPixels<P>(rng, kW * kH)};
-  if constexpr (tqacc::detail::Components<P>::kKind == tqacc::detail::EKind::kFLOAT) {
-    using C = tqacc::detail::Components<P>;
-    using V = typename C::T;
-    const V nan = std::numeric_limits<V>::quiet_NaN(), inf = std::numeric_limits<V>::infinity();
-    std::vector<P> holes = variants[0];
-    // Outside the window, then inside: -inf, a NaN part, +inf (walk order).
-    C::Set(holes[1 * kW + 1], 0, nan);
-    C::Set(holes[7 * kW + 10], 0, -inf);
-    C::Set(holes[9 * kW + 4], C::kN - 1, nan);
-    C::Set(holes[15 * kW + 30], 0, inf);
-    variants.push_back(holes);
-    std::vector<P> infFirst = variants[0];
-    C::Set(infFirst[4 * kW + 5], 0, inf);
-    C::Set(infFirst[4 * kW + 6], 0, nan);
-    variants.push_back(infFirst);
-  }
-  std::vector<std::string> args = {"/usr/bin/python3", "-c", kOracle, T::kDtype, std::to_string(T::kComponents),
-                                   std::to_string(kW), std::to_string(kH), std::to_string(kWindow.x0),
-                                   std::to_string(kWindow.x1), std::to_string(kWindow.y0), std::to_string(kWindow.y1)};
-  for (size_t v = 0; v < variants.size(); ++v) {
-    const std::string path = tqtest::TempDir() + "/pixels" + std::to_string(v) + ".raw";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(variants[v].data()), kW * kH * sizeof(P));
-    args.push_back(path);
-  }
-  const tqtest::SProcessResult oracle = tqtest::RunProcess(args);
+  const std::vector<std::vector<P>> variants = OracleVariants<P>(rng, kW, kH);
+  const tqtest::SProcessResult oracle = RunOracle(kOracle, T::kDtype, T::kComponents, kW, kH, kWindow, variants);
   ASSERT_EQ(0, oracle.exitCode) << oracle.err;
   std::istringstream lines(oracle.out);
   const std::string suffix = std::is_same_v<R, float>      ? "F32"

@@ -3,6 +3,8 @@
 // them up, images with a region-of-interest shape, position buffers and their records, and a
 // numpy oracle over the raw pixels of a window.
 #include <cstring>
+#include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -97,6 +99,51 @@ std::vector<P> RandomPixels(std::mt19937_64& rng, size_t n) {
     }
   }
   return out;
+}
+
+// The images of the numpy oracles, w x h: random pixels and, for float records, three copies
+// with non-finite pixels: outside the window at (1, 1), then inside -inf, a NaN part and +inf in
+// walk order; +inf then NaN at (5, 4), (6, 4); a NaN part then +inf there.
+template <typename P>
+std::vector<std::vector<P>> OracleVariants(std::mt19937_64& rng, uint32_t w, uint32_t h) {
+  std::vector<std::vector<P>> variants = {RandomPixels<P>(rng, size_t(w) * h)};
+  using C = tqacc::detail::Components<P>;
+  if constexpr (C::kKind == tqacc::detail::EKind::kFLOAT) {
+    using V = typename C::T;
+    const V nan = std::numeric_limits<V>::quiet_NaN(), inf = std::numeric_limits<V>::infinity();
+    std::vector<P> holes = variants[0];
+    C::Set(holes[1 * w + 1], 0, nan);
+    C::Set(holes[7 * w + 10], 0, -inf);
+    C::Set(holes[9 * w + 4], C::kN - 1, nan);
+    C::Set(holes[15 * w + 30], 0, inf);
+    variants.push_back(holes);
+    std::vector<P> infFirst = variants[0];
+    C::Set(infFirst[4 * w + 5], 0, inf);
+    C::Set(infFirst[4 * w + 6], 0, nan);
+    variants.push_back(infFirst);
+    std::vector<P> nanFirst = variants[0];
+    C::Set(nanFirst[4 * w + 5], C::kN - 1, nan);
+    C::Set(nanFirst[4 * w + 6], 0, inf);
+    variants.push_back(nanFirst);
+  }
+  return variants;
+}
+
+// Runs the python program on the variants written to raw files, with the arguments dtype,
+// components, w, h, x0, x1, y0, y1 and then the files.
+template <typename P>
+tqtest::SProcessResult RunOracle(const char* program, const char* dtype, int components, uint32_t w, uint32_t h,
+                                 SWin window, const std::vector<std::vector<P>>& variants) {
+  std::vector<std::string> args = {"/usr/bin/python3", "-c", program, dtype, std::to_string(components),
+                                   std::to_string(w), std::to_string(h), std::to_string(window.x0),
+                                   std::to_string(window.x1), std::to_string(window.y0), std::to_string(window.y1)};
+  for (size_t v = 0; v < variants.size(); ++v) {
+    const std::string path = tqtest::TempDir() + "/pixels" + std::to_string(v) + ".raw";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(variants[v].data()), std::streamsize(variants[v].size() * sizeof(P)));
+    args.push_back(path);
+  }
+  return tqtest::RunProcess(args);
 }
 
 }  // namespace en_image2d_test

@@ -16,9 +16,16 @@ const std::vector<std::string> kNames = [] {
   std::vector<std::string> names = {"IMAGE2D::FROM_BINARY_FILE", "IMAGE2D::TO_BINARY_FILE", "IMAGE2D::CIRCULAR_SHIFT",
                                     "IMAGE2D::DIFF_2IMAGES",     "IMAGE2D::DIFF_2IMAGES_MOS", "IMAGE2D::DIV_2IMAGES",
                                     "IMAGE2D::DUMP",             "IMAGE2D::FLIP_LR",          "IMAGE2D::FLIP_UD",
-                                    "IMAGE2D::HAPPEND_MATRICES", "IMAGE2D::VALIDITY",         "IMAGE2D::BILINEAR_POINTS"};
+                                    "IMAGE2D::HAPPEND_MATRICES", "IMAGE2D::VALIDITY"};
   for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::IMAGE_") + suffix);
+  names.push_back("IMAGE2D::BILINEAR_POINTS");
   names.push_back("IMAGE2D::MAX");
+  for (const char* suffix : {"F32", "F64", "U32", "U64", "MOS"})
+    names.push_back(std::string("IMAGE2D::MEAN_") + suffix);
+  for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::STD_MEAN_") + suffix);
+  for (const char* axis : {"COL", "ROW"})
+    for (const char* suffix : {"F32", "F64", "U32", "U64"})
+      names.push_back(std::string("IMAGE2D::MEAN_SUM_") + axis + "_POW_" + suffix);
   names.push_back("IMAGE2D::MIN");
   names.push_back("IMAGE2D::PROD_2IMAGES");
   for (const char* family : {"MULTIPLICATION", "SUBTRACTION"})
@@ -27,8 +34,10 @@ const std::vector<std::string> kNames = [] {
       names.push_back(std::string("IMAGE2D::SCALAR_") + family + "_" + type);
   for (const char* form : {"REAL32", "REAL32_MOS", "REAL64", "REAL64_MOS"})
     names.push_back(std::string("IMAGE2D::SCALAR_SUM_") + form);
+  for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::STD_") + suffix);
   names.push_back("IMAGE2D::SUM_2IMAGES");
-  for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::SUM_") + suffix);
+  for (const char* family : {"SUM_COL_", "SUM_", "SUM_ROW_"})
+    for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::") + family + suffix);
   names.push_back("IMAGE2D::MEAN_FILTER");
   names.push_back("IMAGE2D::GAMMA_INC");
   names.push_back("IMAGE2D::CIMAGEND2CIMAGE2DBSQ");

@@ -12,6 +12,7 @@
 #include "acc_hd_loader_ref.h"
 #include "core_buffer_reader.h"
 #include "acc_image2d_support.h"
+#include "acc_log_capture.h"
 #include "acc_service_engine_loader.h"
 #include "core_service_configuration.h"
 #include "core_service_logger.h"
@@ -37,32 +38,10 @@ class CLoaderAccess : public tqacc::CHDLoaderRef {
 };
 
 // Lines logged at or above a level while it lives (read after stop()).
-class CH5LogCapture {
+class CH5LogCapture : public tqacctest::CLevelLogCapture {
  public:
   explicit CH5LogCapture(uint8_t minLevel = tqcore::CCSLogger::kLEVEL_WARN)
-      : m_logger(tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSLogger>()) {
-    m_logger.setDisabled(false);
-    // A queue deep enough that a starved writer thread drops no line on a loaded machine.
-    m_logger.open((tqtest::TempDir() + "/h5-capture.log").c_str(), 4096, 1024);
-    m_logger.setFormatter([this, minLevel](FILE*, const tqcore::CLogItem& item, const char* text) {
-      if ((item.size & 0xFFu) >= minLevel) m_text += std::string(text) + "\n";
-    });
-  }
-  ~CH5LogCapture() { stop(); }
-  const std::string& stop() {
-    if (!m_stopped) {
-      m_stopped = true;
-      m_logger.flush();
-      m_logger.reset();
-      m_logger.setDisabled(false);
-    }
-    return m_text;
-  }
-
- private:
-  tqcore::CCSLogger& m_logger;
-  std::string m_text;
-  bool m_stopped = false;
+      : CLevelLogCapture(minLevel, "h5-capture.log") {}
 };
 
 // The plug-in built with the tests; TQ_IO_H5_PLUGIN names another build of it (a sanitizer
