@@ -17,6 +17,7 @@
 #include "acc_image2d_pixel_accessors.h"
 #include "acc_pixel_components.h"
 #include "acc_service_engine_loader.h"
+#include "core_buffer_writer.h"
 #include "acc_service_registry_fastlet.h"
 #include "core_buffer_heap.h"
 #include "core_properties.h"
@@ -212,6 +213,8 @@ void BM_PowerMean(benchmark::State& state, std::string name, std::string which) 
   const uint64_t last = image.widthInPixel() - 1;
   tqcore::CHeapBuffer out = tqcore::CHeapBuffer::Create((last + 1) * 8, 0, tqcore::CCoreTrace::Empty(), __LINE__);
   for (auto _ : state) {
+    // The row form writes behind the buffer's count, so each call starts from an empty buffer.
+    tqcore::CUnsafeBufferWriter(out).clear();
     auto r = fn(image, 0, last, 0, last, false, out);
     benchmark::DoNotOptimize(r.get());
   }
