@@ -24,8 +24,6 @@ PACKAGES=(
   libtiff-dev libgeotiff-dev libtiff-tools
   # listgeo: GeoKey oracle of the TIFF writer tests
   geotiff-bin
-  # JPEG 2000, JPEG and PNG plug-ins (opj_dump is a test oracle)
-  libopenjp2-7-dev libopenjp2-tools libjpeg-dev libpng-dev
   # FFT engine
   libfftw3-dev
   # OpenCL accelerator service; pocl gives a CPU device where no GPU driver is present
