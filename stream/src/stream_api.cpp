@@ -2,6 +2,10 @@
 #include "core_trace.h"
 #include "stream_info.h"
 
+#include "acc_image3d.h"
+#include "core_trace.h"
+#include "stream_gn_const.h"
+
 TQ_TRACE_MODULE("stream_api");
 
 namespace tqstream {
@@ -20,5 +24,10 @@ struct SSubFrameworkRegistration {
   explicit SSubFrameworkRegistration(const char* name) { tqcore::detail::RegisterVersionRecord<CInfo>(name); }
 } gSubFrameworkRegistration("STREAM");
 }  // namespace
+
+tqcore::CExpected<tqacc::CImage3D> GetProcessedImageByGraph(const std::string&, const CGraph&) {
+  TQ_TRACE_SCOPE("tqstream::GetProcessedImageByGraph");
+  return TQ_ERROR("Not implemented yet");
+}
 
 }  // namespace tqstream

@@ -38,3 +38,10 @@ for name, a, fn in (
 ):
     t = best(fn)
     print(f"{name} {n}x{n}: {t * 1e3:.2f} ms, {a.nbytes / t / 1e9:.2f} GB/s")
+
+# The mean powers per column and per row: (abs(a)**2).mean(axis), complex widened to complex128.
+for name, a, wide in (("REAL32", real, real.astype(np.float64)), ("GRAY16", gray, gray.astype(np.float64)),
+                      ("CPXF32", cpx, cpx.astype(np.complex128))):
+    for axis, label in ((0, "columns"), (1, "rows")):
+        t = best(lambda: (np.abs(wide) ** 2).mean(axis=axis))
+        print(f"{name} mean power of {label} {n}x{n}: {t * 1e3:.2f} ms, {a.nbytes / t / 1e9:.2f} GB/s")

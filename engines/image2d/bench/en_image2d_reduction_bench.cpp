@@ -2,7 +2,8 @@
 // beside its anchor over the same memory in the same run: a vectorised float32 sum (the memory
 // bandwidth a sum can reach) and, for complex pixels, a vectorised double-precision modulus sum
 // (one square root per pixel). numpy's sum(dtype=float64), abs(c).sum() and max + argmax are
-// timed by en_image2d_reduction.py. A 64 x 64 window shows the cost of one call. Report
+// timed by en_image2d_reduction.py. The mean powers per column and row run beside the same
+// anchors. A 64 x 64 window shows the cost of one call. Report
 // ours / anchor from the bytes-per-second columns.
 #include <benchmark/benchmark.h>
 
@@ -200,5 +201,31 @@ BENCHMARK_CAPTURE(BM_Mean, MEAN_F64_CPXF32, "CPXF32", false)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_Mean, STD_MEAN_F64_CPXF32, "CPXF32", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReduceF64, SUM_F64_REAL32_64x64, "IMAGE2D::SUM_F64", "REAL32", 64);
 BENCHMARK_CAPTURE(BM_Max, MAX_REAL32_64x64, "REAL32", 64);
+
+// ---- the mean powers per column and per row, beside the same anchors
+
+using PowerOp = CExpected<bool>(const CImage2D&, const uint64_t&, const uint64_t&, const uint64_t&, const uint64_t&,
+                                const bool&, tqcore::CBuffer&);
+void BM_PowerMean(benchmark::State& state, std::string name, std::string which) {
+  const CImage2D& image = ImageNamed(which);
+  auto fn = Images().op<PowerOp>(name);
+  const uint64_t last = image.widthInPixel() - 1;
+  tqcore::CHeapBuffer out = tqcore::CHeapBuffer::Create((last + 1) * 8, 0, tqcore::CCoreTrace::Empty(), __LINE__);
+  for (auto _ : state) {
+    auto r = fn(image, 0, last, 0, last, false, out);
+    benchmark::DoNotOptimize(r.get());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t((last + 1) * (last + 1) * image.depthInBytes()));
+}
+#define TQ_POWER_BENCH(axis, type)                                                                              \
+  BENCHMARK_CAPTURE(BM_PowerMean, axis##_##type, "IMAGE2D::MEAN_SUM_" #axis "_POW_F64", #type)                 \
+      ->Unit(benchmark::kMillisecond);
+TQ_POWER_BENCH(COL, REAL32)
+TQ_POWER_BENCH(ROW, REAL32)
+TQ_POWER_BENCH(COL, GRAY16)
+TQ_POWER_BENCH(ROW, GRAY16)
+TQ_POWER_BENCH(COL, CPXF32)
+TQ_POWER_BENCH(ROW, CPXF32)
+#undef TQ_POWER_BENCH
 
 }  // namespace

@@ -23,6 +23,9 @@ const std::vector<std::string> kNames = [] {
   for (const char* suffix : {"F32", "F64", "U32", "U64", "MOS"})
     names.push_back(std::string("IMAGE2D::MEAN_") + suffix);
   for (const char* suffix : {"F32", "F64", "U32", "U64"}) names.push_back(std::string("IMAGE2D::STD_MEAN_") + suffix);
+  for (const char* axis : {"COL", "ROW"})
+    for (const char* suffix : {"F32", "F64", "U32", "U64"})
+      names.push_back(std::string("IMAGE2D::MEAN_SUM_") + axis + "_POW_" + suffix);
   names.push_back("IMAGE2D::MIN");
   names.push_back("IMAGE2D::PROD_2IMAGES");
   for (const char* family : {"MULTIPLICATION", "SUBTRACTION"})
