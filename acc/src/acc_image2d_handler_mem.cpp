@@ -22,6 +22,8 @@ struct CImage2DHandlerMem::Impl {
 };
 
 namespace {
+constexpr uint32_t kPIXEL_ALIGNMENT = 64;
+
 uint64_t PixelBytes(const CImage2D::Info& info) {
   return uint64_t(info.uDepthInBytes) * uint64_t(info.szWidthInPixel) * uint64_t(info.szHeightInPixel);
 }
@@ -64,7 +66,9 @@ void CImage2DHandlerMem::setup(const CImage2D::Info& info, const char* fileName,
   CImage2DHandler::setup(info, fileName, options);
   const uint64_t size = PixelBytes(info);
   if (m_pImpl->m_buffer.isNIL() && 0 != size) {
-    tqcore::CExpected<bool> exp = m_pImpl->m_heapBuffer.allocate(size, 0, ___ct, __LINE__);
+    // Pixel (0, 0) starts on a cache line, as the vectorised transforms and kernels expect of
+    // their own arrays; the row pitch stays depth * width.
+    tqcore::CExpected<bool> exp = m_pImpl->m_heapBuffer.allocate(size, kPIXEL_ALIGNMENT, ___ct, __LINE__);
     if (exp.isError()) {
       const tqcore::CError error = exp.error();
       TQ_BUG("exp.isError()", error.messageOnly());

@@ -1,5 +1,6 @@
 // Pixel addresses: RAM and mapped handlers, the scanline reader and writer, the typed accessors
 // and images over caller buffers.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "acc_image2d_pixel_accessors.h"
 #include "acc_image2d_reader.h"
 #include "acc_image2d_support.h"
+#include "acc_image2d_utility.h"
 #include "acc_image2d_writer.h"
 #include "core_buffer.h"
 #include "core_buffer_heap.h"
@@ -36,6 +38,38 @@ TEST(AccImage2DAccess, RamAddressesAndRangeErrors) {
   EXPECT_EQ(3u, reader.widthInPixel());
   EXPECT_EQ(4u, reader.depthInBytes());
   EXPECT_EQ(tqacc::RGBA, reader.pixelType());
+}
+
+// New RAM images and RAM temporaries start their pixels on a 64-byte line, whatever the depth
+// and width; rows stay packed (pitch = depth * width).
+TEST(AccImage2DAccess, RamPixelsStartOn64ByteLines) {
+  struct Case {
+    uint32_t w, h;
+    tqacc::PixelType type;
+    uint64_t depth;
+  };
+  const Case cases[] = {{1, 2, tqacc::GRAY8, 1},    {3, 5, tqacc::GRAY8, 1},    {7, 3, tqacc::RGB24, 3},
+                        {5, 2, tqacc::GRAY16, 2},   {9, 4, tqacc::REAL32, 4},   {33, 2, tqacc::CPXF32, 8},
+                        {17, 3, tqacc::CPXF64, 16}, {513, 2, tqacc::CPXF64, 16}};
+  // Several at once so that no one of them gets a block that is aligned only by chance of reuse.
+  std::vector<CImage2D> kept;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " depth " + std::to_string(c.depth));
+    kept.push_back(InRAM(c.w, c.h, c.type));
+    tqacc::CImage2DReader reader(kept.back());
+    const unsigned char* p00 = ValueOf(reader.scanlineAt(0, 0));
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p00) % 64);
+    const unsigned char* p01 = ValueOf(reader.scanlineAt(0, 1));
+    EXPECT_EQ(c.depth * c.w, uint64_t(p01 - p00));
+  }
+  std::string path;
+  const CImage2D temp =
+      ValueOf(tqacc::CImage2DUtility::NewTempImage("", "tmpA", "CPXF32", {31, 3}, true, path));
+  tqacc::CImage2DReader reader(temp);
+  const unsigned char* p00 = ValueOf(reader.scanlineAt(0, 0));
+  EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(p00) % 64);
+  EXPECT_EQ(31u * 8u, uint64_t(ValueOf(reader.scanlineAt(0, 1)) - p00));
+  EXPECT_EQ(0, p00[0]);
 }
 
 TEST(AccImage2DAccess, UnboundAndNilReaders) {
