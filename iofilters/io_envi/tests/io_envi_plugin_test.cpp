@@ -76,6 +76,38 @@ TEST_F(EnviPluginFrame, RegistersTypesOperationsAndFactoriesAndRemovesThem) {
   for (const char* word : words) EXPECT_FALSE(Has(Formats(), word)) << word;
 }
 
+// Without an engine loader the hierarchical-data registries do not exist: the image loader's
+// and saver's operations are registered all the same.
+TEST(EnviPluginAlone, InitWithoutHierarchicalDataRegistries) {
+  auto& manager = tqcore::CCoreServiceManager::GetInstance();
+  if (manager.exists(tqacc::CCSHDInspectorFactoryRegistry::Type())) GTEST_SKIP() << "registries present";
+  // The operation registry alone, as a process without an engine loader may hold it.
+  tqacc::CCSFastletRegistry own;
+  const bool registered = !manager.exists(tqacc::CCSFastletRegistry::Type());
+  if (registered) {
+    ASSERT_EQ("", ErrorOf(manager.registerService(own)));
+  }
+  void* handle = dlopen(PluginFile().c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(nullptr, handle) << dlerror();
+  auto init = reinterpret_cast<void (*)()>(dlsym(handle, "tq_acc_plugin_init"));
+  auto teardown = reinterpret_cast<void (*)()>(dlsym(handle, "tq_acc_plugin_teardown"));
+  ASSERT_NE(nullptr, init);
+  ASSERT_NE(nullptr, teardown);
+  auto& operations = manager.service<tqacc::CCSFastletRegistry>();
+  init();
+  EXPECT_TRUE(operations.contains("CImage2DLoader::bil"));
+  EXPECT_TRUE(operations.contains("CImage2DSaver::bip"));
+  EXPECT_TRUE(Has(Formats(), "BSQ"));
+  teardown();
+  EXPECT_FALSE(operations.contains("CImage2DLoader::bil"));
+  EXPECT_FALSE(operations.contains("CImage2DSaver::bip"));
+  EXPECT_FALSE(Has(Formats(), "BSQ"));
+  dlclose(handle);
+  if (registered) {
+    EXPECT_EQ("", ErrorOf(manager.unregisterService(own.type())));
+  }
+}
+
 TEST_F(EnviPluginFrame, OnlyTheTwoEntryPointsAreExported) {
   void* handle = dlopen(PluginFile().c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(nullptr, handle) << dlerror();

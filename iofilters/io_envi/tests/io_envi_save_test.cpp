@@ -169,6 +169,9 @@ TEST_F(EnviSave, UnwritableFolderIsAnError) {
               ErrorOf(tqioenviex::TqENVI_SaveImage(Path("missing/x.bsq").c_str(), ImageOf(2, 2, tqacc::GRAY8, "abcd"), {})));
     EXPECT_EQ(false, ValueOf(Save(Path("missing/x.bsq"), ImageOf(2, 2, tqacc::GRAY8, "abcd"))));
     EXPECT_FALSE(fs::exists(Path("missing")));
+    // A folder that refuses new files even to root.
+    EXPECT_EQ("Could not create disk buffer",
+              ErrorOf(tqioenviex::TqENVI_SaveImage("/proc/tq_io_envi_test.bsq", ImageOf(2, 2, tqacc::GRAY8, "abcd"), {})));
     return;
   }
   fs::create_directories(Path("locked"));
