@@ -218,6 +218,11 @@ tqcore::CExpected<tqcore::CProperties> TqENVI_LoadHeader(const char* pStrFN, tqa
   const uint64_t depth = uint64_t(pRow->sampleBytes) * (layered ? uint64_t(bands) : 1u);
   // The depth is a 16-bit field of the description.
   if (depth > std::numeric_limits<uint16_t>::max()) return TQ_ERROR("Unsupported pixel depth");
+  // The raster's byte count must be a number the loader can map and copy.
+  uint64_t rowBytes = 0, rasterBytes = 0;
+  if (__builtin_mul_overflow(uint64_t(expSamples.get()), depth, &rowBytes) ||
+      __builtin_mul_overflow(rowBytes, uint64_t(expLines.get()), &rasterBytes))
+    return TQ_ERROR("Image size too large");
   const std::string name = tqcore::PGet<std::string>(header, "interleave", std::string());
   if (name.empty()) return TQ_ERROR("Required interleave on header");
   const char* pLayout = LayoutForInterleave(name);

@@ -143,6 +143,7 @@ TEST_F(EnviHeaderFile, ErrorsOfTheRequiredKeys) {
       {Header("3", "4", "1", "3", "bsq"), "Unsupported pixel depth"},
       {Header("3", "4", "1", "6", "bsq"), "Unsupported pixel depth"},
       {Header("3", "4", "16384", "4", "bsq"), "Unsupported pixel depth"},  // 65536 bytes a pixel
+      {Header("2147483647", "2147483647", "16383", "4", "bsq"), "Image size too large"},
       {Header("3", "4", "3", "1", "BSQ"), "interleave unrecognized"},
       {Header("3", "4", "3", "1", "bsqx"), "interleave unrecognized"},
       {Header("3", "4", "1", "1", "bsq", "header offset = -1\n"), "Invalid header offset on header"},
