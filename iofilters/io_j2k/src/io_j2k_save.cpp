@@ -245,7 +245,13 @@ tqcore::CExpected<bool> TqJ2K_Save(const char* pStrFN, const tqacc::CImage2D& im
     return made.error();
   }
   pImage = made.get();
-  if (nullptr == pCodec || !opj_setup_encoder(pCodec, pParameters, pImage)) {
+  // OpenJPEG does not check two things the caller's properties can set: it keeps the rates of
+  // at most 100 quality layers (a count outside 1 ... 100 reads and writes past its arrays), and
+  // without allocation by rate it falls back to a fixed layer allocation whose matrix the saver
+  // never gives (a null dereference). Such set-ups are refused here.
+  const bool layersValid = pParameters->tcp_numlayers >= 1 && pParameters->tcp_numlayers <= 100;
+  const bool allocationValid = 0 != pParameters->cp_disto_alloc;
+  if (nullptr == pCodec || !layersValid || !allocationValid || !opj_setup_encoder(pCodec, pParameters, pImage)) {
     release(false);
     return TQ_ERROR("Could not setup encoder");
   }

@@ -179,6 +179,48 @@ TEST_F(J2kSave, EncoderKeys) {
   EXPECT_EQ(bytes, Bytes(tqioj2k::TqJ2K_Load(Path("text.j2k").c_str())));
 }
 
+// Odd encoder values fail cleanly (an error, no file) or give a file that loads back; never a
+// crash. Layer counts outside 1 ... 100 made OpenJPEG write past its rate arrays, and no
+// allocation by rate made it use a layer matrix nobody gave: both refused.
+TEST_F(J2kSave, OddEncoderValuesFailCleanlyOrLoadBack) {
+  struct SCase {
+    const char* key;
+    int intValue;
+    float floatValue;
+  };
+  const std::vector<SCase> cases = {{"tcp_numlayers", 0, 0},    {"tcp_numlayers", -3, 0},   {"tcp_numlayers", 101, 0},
+                                    {"tcp_numlayers", 1000, 0}, {"cp_disto_alloc", 0, 0},   {"cp_disto_alloc", 7, 0},
+                                    {"irreversible", 5, 0},     {"irreversible", -1, 0},    {"tcp_rates", 0, -5.0f},
+                                    {"tcp_rates", 0, 1e30f},    {"tcp_rates", 0, 0.001f}};
+  const tqacc::CImage2D image = Of(tqacc::RGB24, 3);
+  for (const SCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.key << " " << c.intValue << " " << c.floatValue);
+    tqcore::CProperties pro;
+    if (std::string("tcp_rates") == c.key) {
+      ASSERT_EQ("", ErrorOf(tqcore::PSet<float>(pro, c.key, c.floatValue)));
+    } else {
+      ASSERT_EQ("", ErrorOf(tqcore::PSet<int>(pro, c.key, c.intValue)));
+    }
+    const std::string path = Path("odd.j2k");
+    fs::remove(path);
+    CConsoleCapture console;
+    const std::string error = ErrorOf(Save(path, image, pro));
+    const bool unchecked = std::string("tcp_numlayers") == c.key ? (c.intValue < 1 || c.intValue > 100)
+                                                                 : (std::string("cp_disto_alloc") == c.key && 0 == c.intValue);
+    if (unchecked) {
+      EXPECT_EQ("Could not setup encoder", error);
+    }
+    if (error.empty()) {
+      const tqacc::CImage2D back = tqioj2k::TqJ2K_Load(path.c_str());
+      EXPECT_EQ(tqacc::RGB24, back.info().type) << console.errText;
+    } else {
+      EXPECT_TRUE(error == "Could not setup encoder" || error == "Could not compress and encode stream for pixel type RGB24")
+          << error;
+      EXPECT_FALSE(fs::exists(path));
+    }
+  }
+}
+
 TEST_F(J2kSave, RefusedTypesAndPathsCreateNoFile) {
   struct SCase {
     const char* name;
