@@ -30,6 +30,8 @@ PACKAGES=(
   ocl-icd-opencl-dev opencl-headers pocl-opencl-icd clinfo
   # the painter's 8x8 glyph table is generated from a console font at build time
   console-setup-linux
+  # JPEG 2000 plug-in (OpenJPEG); opj_dump and opj_decompress are test oracles
+  libopenjp2-7-dev libopenjp2-tools
 )
 
 missing=()
