@@ -27,14 +27,6 @@ tqacc::CImage2D SmoothImage(uint32_t w, uint32_t h, tqacc::PixelType type) {
   });
 }
 
-// Names of the files in a folder (a save leaves no temporary file behind).
-std::vector<std::string> FolderList(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string Quality(const std::string& path) {
   const auto r = tqtest::RunProcess({"/usr/bin/identify", "-format", "%Q", path});
   EXPECT_EQ(0, r.exitCode) << r.err;

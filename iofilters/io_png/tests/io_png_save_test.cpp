@@ -11,13 +11,6 @@ using namespace tqiopngtest;
 
 using PngSave = PngPlugin;
 
-std::vector<std::string> FolderList(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 uint32_t DepthOf(tqacc::PixelType type) {
   switch (type) {
     case tqacc::GRAY8: return 1;
