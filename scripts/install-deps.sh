@@ -24,6 +24,8 @@ PACKAGES=(
   libtiff-dev libgeotiff-dev libtiff-tools
   # listgeo: GeoKey oracle of the TIFF writer tests
   geotiff-bin
+  # JPEG and PNG plug-ins (libjpeg-turbo, libpng); ImageMagick's identify reads the JPEG quality in their tests
+  libjpeg-dev libpng-dev imagemagick
   # FFT engine
   libfftw3-dev
   # OpenCL accelerator service; pocl gives a CPU device where no GPU driver is present

@@ -1,0 +1,37 @@
+// The plug-in as the engine loader loads it: its file types and operations, and nothing of it
+// left after the teardown.
+#include <string>
+#include <vector>
+
+#include "io_png_support.h"
+
+namespace {
+
+using namespace tqiopngtest;
+
+using PngPluginFrame = PngPlugin;
+
+TEST_F(PngPluginFrame, RegistersTypesAndOperationsAndRemovesThem) {
+  auto& operations = Operations();
+  const std::vector<std::string> names = {"CImage2DLoader::png", "CImage2DSaver::png"};
+  for (const std::string& name : names) {
+    EXPECT_TRUE(operations.contains(name)) << name;
+    EXPECT_EQ("io_png", operations.moduleForFastlet(name)) << name;
+  }
+  EXPECT_FALSE(operations.contains("CImage2DLoader::PNG"));
+  EXPECT_FALSE(operations.contains("CImage2DSaver::PNG"));
+  for (const char* word : {"png", "PNG"}) {
+    EXPECT_TRUE(Has(LoaderFormats(), word)) << word;
+    EXPECT_TRUE(tqacc::CImage2DSaver::IsFormatSupported(word)) << word;
+  }
+  UnloadPlugin();
+  for (const std::string& name : names) EXPECT_FALSE(operations.contains(name)) << name;
+  for (const char* word : {"png", "PNG"}) {
+    EXPECT_FALSE(Has(LoaderFormats(), word)) << word;
+    EXPECT_FALSE(tqacc::CImage2DSaver::IsFormatSupported(word)) << word;
+  }
+}
+
+TEST_F(PngPluginFrame, OnlyTheTwoEntryPointsAreExported) { ExpectOnlyEntryPointsExported(PluginFile()); }
+
+}  // namespace
