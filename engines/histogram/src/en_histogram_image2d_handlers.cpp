@@ -110,6 +110,23 @@ inline uint64_t BinOf(T p, T limit, uint64_t n) {
   return static_cast<uint64_t>(p);
 }
 
+// The bins of m pixels, -1 for a pixel left out: non-finite samples (v - v is NaN) and NaN
+// positions (a NaN range). One loop without branches, so that it is vectorised.
+template <typename P, typename T>
+void PositionsOf(const P* px, uint64_t m, T tMin, T tW, T limit, int32_t last, int32_t* bins) {
+#pragma omp simd
+  for (uint64_t j = 0; j < m; ++j) {
+    const T v = ScalarOf(px[j]);
+    const T p = (v - tMin) / tW;
+    const bool binned = (v - v == T(0)) & (p == p);
+    const T q = p > T(0) ? p : T(0);
+    const bool over = q >= limit;
+    const T below = over ? T(0) : q;
+    const int32_t bin = over ? last : static_cast<int32_t>(below);
+    bins[j] = binned ? bin : -1;
+  }
+}
+
 int32_t SaturatedCount(int64_t n) {
   return n > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(n);
 }
@@ -221,27 +238,18 @@ Result Scalar(Package& package, const tqcore::CCoreTrace& ___ct) {
 
   const T tMin = static_cast<T>(fMin);
   const T tW = static_cast<T>(w);
-  const T limit = Limit<T>(N);
   // N is an int32 count: every bin index fits an int32, and -1 marks a pixel left out.
   const int32_t last = static_cast<int32_t>(N - 1);
+  const T limit = Limit<T>(N);
   Result scanned = ForEachRow<P>(
       package.imgInput,
       [&](const P* row, uint64_t width) {
-        // The positions of a run of pixels first (vectorised), then the counter increments.
+        // The positions of a run of pixels first (one vectorised loop without branches), then
+        // the counter increments.
         int32_t bins[kRUN];
         for (uint64_t x0 = 0; x0 < width; x0 += kRUN) {
           const uint64_t m = width - x0 < kRUN ? width - x0 : kRUN;
-          const P* px = row + x0;
-#pragma omp simd
-          for (uint64_t j = 0; j < m; ++j) {
-            const T v = ScalarOf(px[j]);
-            const T p = (v - tMin) / tW;
-            // Non-finite samples (v - v is NaN) and NaN positions (a NaN range) are left out.
-            const bool binned = (v - v == T(0)) && (p == p);
-            const T q = p > T(0) ? p : T(0);
-            const int32_t bin = q >= limit ? last : static_cast<int32_t>(q);
-            bins[j] = binned ? bin : -1;
-          }
+          PositionsOf<P, T>(row + x0, m, tMin, tW, limit, last, bins);
           for (uint64_t j = 0; j < m; ++j) {
             if (bins[j] < 0) continue;
             ++puHist[bins[j]];
