@@ -2,19 +2,27 @@
 // lazily made context and queue, and the lookup of device memory by host object.
 #include "en_opencl_impl_accelerator.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <memory>
+#include <new>
 #include <cstring>
 #include <mutex>
 
 #include "acc_image2d.h"
 #include "acc_image3d.h"
 #include "core_abort.h"
+#include "acc_image2d_reader.h"
 #include "core_buffer.h"
+#include "core_buffer_reader.h"
 #include "core_console.h"
 #include "core_error.h"
 #include "core_property_io.h"
 #include "core_strings.h"
 #include "core_trace.h"
+#include "en_opencl.h"
+#include "en_opencl_impl_accelerator_program.h"
+#include "en_opencl_impl_accelerator_task.h"
 
 TQ_TRACE_MODULE("en_opencl_impl_accelerator");
 
@@ -133,9 +141,12 @@ CAccelerator_Impl::CAccelerator_Impl(uint32_t ordinal, cl_platform_id platform, 
   m_CollectProperties();
 }
 
-// The queue and the context go with the device's object; the memory objects were released by
-// their owners (gpuReleaseMem) or go with the context.
+// The accelerator releases what it made: its tasks (with their events), the memory objects
+// still in its maps, then the queue and the context.
 CAccelerator_Impl::~CAccelerator_Impl() {
+  if (nullptr != m_queue) clFinish(m_queue);
+  for (auto& entry : m_mapTasks) delete entry.second;
+  m_mapTasks.clear();
   for (auto& entry : m_mapBuf) clReleaseMemObject(entry.second);
   for (auto& entry : m_mapI2D) clReleaseMemObject(entry.second);
   for (auto& entry : m_mapI3D) clReleaseMemObject(entry.second);
@@ -341,47 +352,425 @@ tqacc::CAcceleratorTask* CAccelerator_Impl::taskByID(uint32_t) {
   return nullptr;
 }
 
-// Device work (memory objects, programs, tasks, jobs) is not provided yet: nothing is queued.
-void CAccelerator_Impl::monitor() {}
+// ---- memory objects
 
-tqcore::CExpected<tqacc::CAcceleratorProgram*> CAccelerator_Impl::gpuCreateProgram(const std::string&, const std::string&,
-                                                                                   const tqcore::CProperties&) {
+cl_image_format CAccelerator_Impl::formatForImage(const tqacc::CImage2D& image) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::formatForImage");
+  switch (image.info().type) {
+    case tqacc::RGB16:
+      return {CL_RGB, CL_UNORM_SHORT_565};
+    case tqacc::GRAY8:
+      return {CL_A, CL_UNSIGNED_INT8};
+    case tqacc::GRAY16:
+      return {CL_A, CL_UNSIGNED_INT16};
+    case tqacc::RGB24:
+    case tqacc::BGR24:
+      return {CL_RGB, CL_UNSIGNED_INT8};
+    case tqacc::RGBA:
+      return {CL_BGRA, CL_UNORM_INT8};
+    case tqacc::ABGR:
+      return {kCL_ABGR, CL_UNSIGNED_INT8};
+    case tqacc::REAL32:
+    case tqacc::REAL64:
+      return {CL_A, CL_FLOAT};
+    case tqacc::CPXF32:
+    case tqacc::CPXF64:
+      return {CL_RG, CL_FLOAT};
+    case tqacc::CPXI16:
+      return {CL_RG, CL_SIGNED_INT16};
+    case tqacc::CPXU16:
+      return {CL_RG, CL_UNSIGNED_INT16};
+    case tqacc::CPXI32:
+      return {CL_RG, CL_SIGNED_INT32};
+    case tqacc::CPXU32:
+      return {CL_RG, CL_UNSIGNED_INT32};
+    case tqacc::RGBF32:
+      return {CL_RGB, CL_FLOAT};
+    default:
+      TQ_BUG("true", "Unsupported pixel type");
+      return {0, 0};
+  }
+}
+
+cl_image_desc CAccelerator_Impl::descriptorForImage(const tqacc::CImage2D& image, bool hostPixels) {
+  tqcore::CConsole::GetInstance().perr("[DESCRIPTOR-FOR-IMAGE]: ID=%u %zux%zu D=%u\n", image.id(),
+                                       size_t(image.widthInPixel()), size_t(image.heightInPixel()),
+                                       unsigned(image.info().uDepthInBytes));
+  cl_image_desc desc{};
+  desc.image_type = CL_MEM_OBJECT_IMAGE2D;
+  desc.image_width = size_t(image.widthInPixel());
+  desc.image_height = size_t(image.heightInPixel());
+  desc.image_depth = 1;
+  desc.image_array_size = 1;
+  desc.image_row_pitch = hostPixels ? size_t(image.widthInPixel()) * image.info().uDepthInBytes : 0;
+  return desc;
+}
+
+namespace {
+// A bad format (after an "Unsupported pixel type" report that returned) makes no image.
+bool IsFormat(const cl_image_format& format) { return 0 != format.image_channel_order; }
+}  // namespace
+
+uint32_t CAccelerator_Impl::gpuPutBuffer(const tqcore::CBuffer& buf) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuPutBuffer");
+  if (!m_CheckCreateContextAndQueue()) return 0;
+  if (buf.id() == tqcore::CBuffer::kINVALID_ID) {
+    TQ_BUG("buf.id() == tqcore::CBuffer::kINVALID_ID", "Invalid ID");
+    return 0;
+  }
+  auto& console = tqcore::CConsole::GetInstance();
+  console.perr("[OPENCL]: [gpuPutBuffer]: ID=%u ...\n", unsigned(buf.id()));
+  if (0 == m_mapBuf.count(buf.id())) {
+    tqcore::CUnsafeBufferReader reader(buf);
+    void* pHost = reader.isNIL() ? nullptr : const_cast<unsigned char*>(reader.unsafeBytePtrAt(0));
+    cl_int rc = CL_SUCCESS;
+    cl_mem mem = clCreateBuffer(m_context, CL_MEM_READ_ONLY | CL_MEM_USE_HOST_PTR, size_t(buf.capacityInBytes()), pHost,
+                                &rc);
+    if (CL_SUCCESS != rc) {
+      console.perr("[OPENCL]: [gpuPutBuffer]: FAILURE (E=%s)\n", ErrorName(rc));
+      return 0;
+    }
+    m_mapBuf[buf.id()] = mem;
+  }
+  return m_TaskStore(new CAT_BufferWr(buf, m_mapBuf[buf.id()], m_queue));
+}
+
+uint32_t CAccelerator_Impl::gpuPutEmptyBuffer(const tqcore::CBuffer& buf) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuPutEmptyBuffer");
+  if (!m_CheckCreateContextAndQueue()) return 0;
+  if (buf.id() == tqcore::CBuffer::kINVALID_ID) {
+    TQ_BUG("buf.id() == tqcore::CBuffer::kINVALID_ID", "Invalid ID");
+    return 0;
+  }
+  if (0 == buf.capacityInBytes()) {
+    TQ_BUG("0 == buf.capacityInBytes()", "Buffer capacity cannot be 0");
+    return 0;
+  }
+  auto& console = tqcore::CConsole::GetInstance();
+  console.perr("[OPENCL]: [gpuPutEmptyBuffer]: Buffer (id=%u)\n", unsigned(buf.id()));
+  tqcore::CUnsafeBufferReader reader(buf);
+  console.perr("[OPENCL]: [gpuPutEmptyBuffer]:    ... with internal address %p\n",
+               static_cast<const void*>(reader.isNIL() ? nullptr : reader.unsafeBytePtrAt(0)));
+  if (0 != m_mapBuf.count(buf.id())) return 0;
+  cl_int rc = CL_SUCCESS;
+  cl_mem mem = clCreateBuffer(m_context, CL_MEM_READ_WRITE, size_t(buf.capacityInBytes()), nullptr, &rc);
+  if (CL_SUCCESS != rc)
+    console.perr("[OPENCL]: [gpuPutEmptyBuffer]: FAILURE (E=%s)\n", ErrorName(rc));
+  else
+    m_mapBuf[buf.id()] = mem;
+  return 0;
+}
+
+uint32_t CAccelerator_Impl::gpuGetBuffer(tqcore::CBuffer& buf) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuGetBuffer");
+  if (!m_CheckCreateContextAndQueue()) return 0;
+  if (buf.id() == tqcore::CBuffer::kINVALID_ID) {
+    TQ_BUG("buf.id() == tqcore::CBuffer::kINVALID_ID", "Invalid ID");
+    return 0;
+  }
+  auto& console = tqcore::CConsole::GetInstance();
+  console.perr("[OPENCL]: [gpuGetBuffer]: ID=%u ...\n", unsigned(buf.id()));
+  if (0 != m_mapBuf.count(buf.id())) {
+    console.perr("[OPENCL]: [gpuGetBuffer]:  Found in map.\n");
+  } else {
+    console.perr("[OPENCL]: [gpuGetBuffer]:  Adding to map...\n");
+    cl_int rc = CL_SUCCESS;
+    cl_mem mem = clCreateBuffer(m_context, CL_MEM_READ_WRITE, size_t(buf.capacityInBytes()), nullptr, &rc);
+    if (CL_SUCCESS != rc) {
+      console.perr("[OPENCL]: [gpuGetBuffer]: FAILURE (E=%s)\n", ErrorName(rc));
+      return 0;
+    }
+    m_mapBuf[buf.id()] = mem;
+  }
+  return m_TaskStore(new CAT_BufferRd(buf, m_mapBuf[buf.id()], m_queue));
+}
+
+uint32_t CAccelerator_Impl::gpuMapBuffer(uint64_t szSizeInBytes, uint32_t mode, tqcore::CBuffer& bufout) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuMapBuffer");
+  if (!m_CheckCreateContextAndQueue()) return 0;
+  auto& console = tqcore::CConsole::GetInstance();
+  console.perr("[OPENCL]: [gpuMapBuffer]: szSizeInBytes=%zu mode=%u %s\n", size_t(szSizeInBytes), mode,
+               bufout.isNIL() ? "NIL" : "NOT-NIL");
+  if (!bufout.isNIL()) {
+    TQ_BUG("!bufout.isNIL()", "Output buffer shall be NIL");
+    return 0;
+  }
+  if (0 == szSizeInBytes) {
+    TQ_BUG("0 == szSizeInBytes", "Allocation size shall not be 0");
+    return 0;
+  }
+  cl_int rc = CL_SUCCESS;
+  cl_mem mem = clCreateBuffer(m_context, MapModeCreationFlags(mode), size_t(szSizeInBytes), nullptr, &rc);
+  if (CL_SUCCESS != rc) {
+    console.perr("[OPENCL]: [gpuMapBuffer]: FAILURE (E=%s)\n", ErrorName(rc));
+    return 0;
+  }
+  console.perr("[OPENCL]: [gpuMapBuffer]:   Buffers in map: %zu\n", m_mapBuf.size());
+  // One more than the largest id in the map, ids taken as 32-bit values.
+  uint32_t nextid = 1;
+  if (!m_mapBuf.empty()) {
+    uint32_t largest = 0;
+    for (const auto& entry : m_mapBuf) largest = std::max(largest, uint32_t(entry.first));
+    nextid = largest + 1;
+  }
+  bufout.setID(nextid);
+  console.perr("[OPENCL]: [gpuMapBuffer]: Registering buffer id=%u in internal map...\n", nextid);
+  if (0 != m_mapBuf.count(nextid)) {
+    clReleaseMemObject(mem);
+    TQ_BUG("0 != m_mapBuf.count(nextid)", "ID already in map");
+    return 0;
+  }
+  m_mapBuf[nextid] = mem;
+  console.perr("[OPENCL]: [gpuMapBuffer]: Buffer id=%u registered (count=%zu)\n", nextid, m_mapBuf.size());
+  return m_TaskStore(new CAT_BufferMap(bufout, szSizeInBytes, mode, mem, m_queue));
+}
+
+uint32_t CAccelerator_Impl::gpuUnmapBuffer(tqcore::CBuffer& buf) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuUnmapBuffer");
+  if (!m_CheckCreateContextAndQueue() || buf.isNIL()) return 0;
+  auto it = m_mapBuf.find(buf.id());
+  if (m_mapBuf.end() == it) {
+    TQ_BUG("0 == m_mapBuf.count(buf.id())", "Buffer not in map");
+    return 0;
+  }
+  return m_TaskStore(new CAT_MemUnmap<tqcore::CBuffer>(buf, it->second, m_queue));
+}
+
+uint32_t CAccelerator_Impl::gpuPutImage(const tqacc::CImage2D& img) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuPutImage");
+  if (!m_CheckCreateContextAndQueue()) return 0;
+  if (img.id() == tqacc::CImage2D::kINVALID_ID) {
+    TQ_BUG("img.id() == tqacc::CImage2D::kINVALID_ID", "Invalid ID");
+    return 0;
+  }
+  auto& console = tqcore::CConsole::GetInstance();
+  console.perr("[OPENCL]: [gpuPutImage]: id=%u ...\n", img.id());
+  if (0 != m_mapI2D.count(img.id())) {
+    console.perr("[OPENCL]: [gpuPutImage]:   Found in map.\n");
+  } else {
+    console.perr("[OPENCL]: [gpuPutImage]:   Not found in map, registering...\n");
+    tqacc::CImage2DReader reader(img);
+    auto pixel = reader.scanlineAt(0, 0);
+    void* pHost = nullptr;
+    if (pixel.isError()) (void)pixel.error();
+    else pHost = const_cast<unsigned char*>(pixel.get());
+    const cl_image_format format = formatForImage(img);
+    if (!IsFormat(format)) return 0;
+    const cl_image_desc desc = descriptorForImage(img, true);
+    cl_int rc = CL_SUCCESS;
+    cl_mem mem = clCreateImage(m_context, CL_MEM_READ_ONLY | CL_MEM_USE_HOST_PTR, &format, &desc, pHost, &rc);
+    if (CL_SUCCESS != rc) {
+      console.perr("[OPENCL]: [gpuPutImage]: FAILURE (E=%s)\n", ErrorName(rc));
+      return 0;
+    }
+    m_mapI2D[img.id()] = mem;
+  }
+  return m_TaskStore(new CAT_ImageWr(img, m_mapI2D[img.id()], m_queue));
+}
+
+uint32_t CAccelerator_Impl::gpuPutEmptyImage(const tqacc::CImage2D& img) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuPutEmptyImage");
+  if (!m_CheckCreateContextAndQueue()) return 0;
+  if (img.id() == tqacc::CImage2D::kINVALID_ID) {
+    TQ_BUG("img.id() == tqacc::CImage2D::kINVALID_ID", "Invalid ID");
+    return 0;
+  }
+  auto& console = tqcore::CConsole::GetInstance();
+  console.perr("[OPENCL]: [gpuPutEmptyImage]: id=%u ...\n", img.id());
+  if (0 != m_mapI2D.count(img.id())) {
+    console.perr("[OPENCL]: [gpuPutEmptyImage]:   Found in map.\n");
+    return 0;
+  }
+  const cl_image_format format = formatForImage(img);
+  if (!IsFormat(format)) return 0;
+  const cl_image_desc desc = descriptorForImage(img, false);
+  cl_int rc = CL_SUCCESS;
+  cl_mem mem = clCreateImage(m_context, CL_MEM_READ_WRITE, &format, &desc, nullptr, &rc);
+  if (CL_SUCCESS != rc)
+    console.perr("[OPENCL]: [gpuPutEmptyImage]: FAILURE (E=%s)\n", ErrorName(rc));
+  else
+    m_mapI2D[img.id()] = mem;
+  return 0;
+}
+
+uint32_t CAccelerator_Impl::gpuGetImage(tqacc::CImage2D& img) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuGetImage");
+  if (!m_CheckCreateContextAndQueue()) return 0;
+  if (img.id() == tqacc::CImage2D::kINVALID_ID) {
+    TQ_BUG("img.id() == tqacc::CImage2D::kINVALID_ID", "Invalid ID");
+    return 0;
+  }
+  auto& console = tqcore::CConsole::GetInstance();
+  console.perr("[OPENCL]: [gpuGetImage]: ID=%u ...\n", img.id());
+  if (0 == m_mapI2D.count(img.id())) {
+    const cl_image_format format = formatForImage(img);
+    if (!IsFormat(format)) return 0;
+    const cl_image_desc desc = descriptorForImage(img, false);
+    cl_int rc = CL_SUCCESS;
+    cl_mem mem = clCreateImage(m_context, CL_MEM_READ_WRITE, &format, &desc, nullptr, &rc);
+    if (CL_SUCCESS != rc) {
+      console.perr("[OPENCL]: [gpuGetImage]: FAILURE (E=%s)\n", ErrorName(rc));
+      return 0;
+    }
+    m_mapI2D[img.id()] = mem;
+  }
+  return m_TaskStore(new CAT_ImageRd(img, m_mapI2D[img.id()], m_queue));
+}
+
+tqcore::CExpected<bool> CAccelerator_Impl::gpuReleaseMem(const tqcore::CBuffer& buffer) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuReleaseMem");
+  auto it = m_mapBuf.find(buffer.id());
+  if (m_mapBuf.end() == it) return TQ_ERROR("Buffer not in map");
+  clReleaseMemObject(it->second);
+  m_mapBuf.erase(it);
+  return true;
+}
+tqcore::CExpected<bool> CAccelerator_Impl::gpuReleaseMem(const tqacc::CImage3D& stack) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuReleaseMem");
+  auto it = m_mapI3D.find(stack.id());
+  if (m_mapI3D.end() == it) return TQ_ERROR("Image3d not in map");
+  clReleaseMemObject(it->second);
+  m_mapI3D.erase(it);
+  return true;
+}
+tqcore::CExpected<bool> CAccelerator_Impl::gpuReleaseMem(const tqacc::CImage2D& image) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuReleaseMem");
+  auto it = m_mapI2D.find(image.id());
+  if (m_mapI2D.end() == it) return TQ_ERROR("Image2d not in map");
+  clReleaseMemObject(it->second);
+  m_mapI2D.erase(it);
+  return true;
+}
+
+// ---- programs
+
+tqcore::CExpected<tqacc::CAcceleratorProgram*> CAccelerator_Impl::gpuCreateProgram(const std::string& source,
+                                                                                   const std::string&,
+                                                                                   const tqcore::CProperties& options) {
   TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuCreateProgram");
-  return TQ_ERROR("Not implemented");
+  if (!m_CheckCreateContextAndQueue()) return TQ_ERROR("Context/Queue error");
+  const char* pSource = source.c_str();
+  cl_int rc = CL_SUCCESS;
+  cl_program program = clCreateProgramWithSource(m_context, 1, &pSource, nullptr, &rc);
+  if (CL_SUCCESS != rc) return TQ_ERROR("Could not create program");
+  auto* pPrg = new (std::nothrow) CAcceleratorProgram_Impl(m_context, program);
+  if (nullptr == pPrg) {
+    clReleaseProgram(program);
+    return TQ_ERROR("Could not allocate program");
+  }
+  std::vector<std::pair<std::string, uint32_t>> keys;
+  options.keys(keys);
+  std::vector<std::string> words;
+  for (const auto& key : keys) words.push_back(key.first);
+  tqcore::CExpected<bool> compiled = pPrg->compile(tqcore::join(words, " "));
+  if (compiled.isError()) {
+    delete pPrg;
+    return compiled.error();
+  }
+  pPrg->setID(++m_programCounter);
+  pPrg->setAccelerator(this);
+  return static_cast<tqacc::CAcceleratorProgram*>(pPrg);
 }
 
-uint32_t CAccelerator_Impl::gpuMapBuffer(uint64_t, uint32_t, tqcore::CBuffer&) { return 0; }
-uint32_t CAccelerator_Impl::gpuUnmapBuffer(tqcore::CBuffer&) { return 0; }
-uint32_t CAccelerator_Impl::gpuPutImage(const tqacc::CImage2D&) { return 0; }
-uint32_t CAccelerator_Impl::gpuPutEmptyImage(const tqacc::CImage2D&) { return 0; }
-uint32_t CAccelerator_Impl::gpuGetImage(tqacc::CImage2D&) { return 0; }
-uint32_t CAccelerator_Impl::gpuPutBuffer(const tqcore::CBuffer&) { return 0; }
-uint32_t CAccelerator_Impl::gpuPutEmptyBuffer(const tqcore::CBuffer&) { return 0; }
-uint32_t CAccelerator_Impl::gpuGetBuffer(tqcore::CBuffer&) { return 0; }
-
-tqcore::CExpected<bool> CAccelerator_Impl::gpuReleaseMem(const tqcore::CBuffer&) {
-  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuReleaseMem");
-  return TQ_ERROR("Not implemented");
-}
-tqcore::CExpected<bool> CAccelerator_Impl::gpuReleaseMem(const tqacc::CImage3D&) {
-  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuReleaseMem");
-  return TQ_ERROR("Not implemented");
-}
-tqcore::CExpected<bool> CAccelerator_Impl::gpuReleaseMem(const tqacc::CImage2D&) {
-  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuReleaseMem");
-  return TQ_ERROR("Not implemented");
-}
 tqcore::CExpected<bool> CAccelerator_Impl::gpuReleaseProgram(tqacc::CAcceleratorProgram*) {
   TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuReleaseProgram");
   return TQ_ERROR("Not implemented");
 }
-uint32_t CAccelerator_Impl::gpuPutProgram(tqacc::CAcceleratorProgram&, const std::string&, const tqacc::SKernelRange&) {
-  return 0;
+
+// ---- tasks
+
+uint32_t CAccelerator_Impl::m_TaskStore(tqacc::CAcceleratorTask* pTask) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::m_TaskStore");
+  if (nullptr == pTask) {
+    TQ_BUG("nullptr == pTask", "Task pointer is NULL");
+    return 0;
+  }
+  pTask->setID(++m_taskCounter);
+  m_mapTasks[pTask->id()] = pTask;
+  TQ_BUG_IF(tqacc::CAcceleratorTask::kINVALID_ID == pTask->id(), "Invalid ID");
+  return pTask->id();
 }
-uint32_t CAccelerator_Impl::gpuPutCustomTask(const std::function<void()>&) { return 0; }
-tqcore::CExpected<bool> CAccelerator_Impl::gpuRunJob(const tqacc::CAcceleratorJob&) {
+
+uint32_t CAccelerator_Impl::gpuPutProgram(tqacc::CAcceleratorProgram& prg, const std::string& kernel,
+                                          const tqacc::SKernelRange& range) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuPutProgram");
+  if (!m_CheckCreateContextAndQueue()) return 0;
+  if (prg.id() == tqacc::CAcceleratorProgram::kINVALID_ID) {
+    TQ_BUG("prg.id() == tqacc::CAcceleratorProgram::kINVALID_ID", "Invalid ID");
+    return 0;
+  }
+  tqcore::CConsole::GetInstance().perr("[OPENCL]: [gpuPutProgram]: ID=%u ...\n", prg.id());
+  std::unique_ptr<CAT_Kernel> task(new CAT_Kernel(dynamic_cast<CAcceleratorProgram_Impl*>(&prg), kernel, range, m_queue));
+  return m_TaskStore(task.release());
+}
+
+uint32_t CAccelerator_Impl::gpuPutCustomTask(const std::function<void()>& work) {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuPutCustomTask");
+  return m_TaskStore(new CAT_CustomCpu(work, m_queue));
+}
+
+// ---- jobs
+
+tqcore::CExpected<bool> CAccelerator_Impl::gpuRunJob(const tqacc::CAcceleratorJob& job) {
   TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::gpuRunJob");
-  return TQ_ERROR("Not implemented");
+  if (!m_CheckCreateContextAndQueue()) return TQ_ERROR("Queue error");
+  if (job.isEmpty()) return TQ_ERROR("Empty job");
+  m_jobs.push(job);
+  return true;
+}
+
+namespace {
+// monitor calls of every accelerator of the process.
+uint64_t s_monitorCalls = 0;
+}  // namespace
+
+void CAccelerator_Impl::monitor() {
+  TQ_TRACE_SCOPE("tq_en_opencl::CAccelerator_Impl::monitor");
+  if (!m_jobs.empty()) {
+    auto& console = tqcore::CConsole::GetInstance();
+    tqacc::CAcceleratorJob job = m_jobs.front();
+    m_jobs.pop();
+    jobMakeStart(job);
+    const std::vector<uint32_t> ids = job.tasks();
+    console.perr("[OPENCL]: STARTING JOB EXECUTION...\n");
+    tqacc::CAcceleratorTask* pPrev = nullptr;
+    bool failed = false;
+    for (const uint32_t id : ids) {
+      if (failed) break;
+      auto it = m_mapTasks.find(id);
+      if (m_mapTasks.end() == it) {
+        pPrev = nullptr;
+        continue;
+      }
+      tqacc::CAcceleratorTask* pTaskCur = it->second;
+      if (nullptr == pTaskCur) {
+        TQ_BUG("nullptr == pTaskCur", "Task pointer is NULL");
+        pPrev = nullptr;
+        continue;
+      }
+      std::vector<tqacc::CAcceleratorTask*> previous;
+      if (nullptr != pPrev) previous.push_back(pPrev);
+      const std::string taskName = pTaskCur->name();
+      console.perr("[OPENCL]: Now running task \"%s\"...\n", taskName.c_str());
+      tqcore::CExpected<bool> ran = pTaskCur->run(previous);
+      if (ran.isError()) {
+        console.perr("[OPENCL]: E=%s\n", ran.error().messageOnly());
+        failed = true;
+      }
+      console.perr("[OPENCL]:   Task \"%s\" done.\n", taskName.c_str());
+      pPrev = pTaskCur;
+    }
+    // Wait for the last command; one that ended with an error status ends the wait too.
+    if (!failed && nullptr != pPrev) {
+      auto* pLast = dynamic_cast<CAcceleratorTask_Impl*>(pPrev);
+      while (nullptr == pLast ? !pPrev->isCompleted() : !pLast->isDone()) clFinish(m_queue);
+      if (nullptr != pLast && pLast->hasFailed())
+        console.perr("[OPENCL]: E=Task \"%s\" ended with an error status\n", pPrev->name().c_str());
+    }
+    console.perr("[OPENCL]: JOB EXECUTION DONE.\n");
+    jobMakeComplete(job);
+  }
+  if (0 == ++s_monitorCalls % 10) ___ct.logI(nullptr, "[OPENCL]: Monitoring Accelerator Jobs ...");
 }
 
 }  // namespace tq_en_opencl

@@ -16,6 +16,9 @@
 
 namespace tq_en_opencl {
 
+// The ABGR channel order, an OpenCL 2.0 code (the 1.2 headers lack it).
+inline constexpr cl_channel_order kCL_ABGR = 0x10C3;
+
 // A platform's or device's text answer into a zero-filled 256-byte buffer (cut to 255 bytes).
 template <typename Obj, typename Info>
 cl_int InfoText(cl_int (*query)(Obj, Info, size_t, void*, size_t*), Obj obj, Info what, char (&text)[256]) {
@@ -82,6 +85,18 @@ class CAccelerator_Impl : public tqacc::CAbstractAccelerator {
   // Creates the context and the queue when missing; false (with a console line) when that fails.
   bool m_CheckCreateContextAndQueue();
 
+  // The only way a task enters the accelerator: numbers it (1, 2, ...) and keeps it; the id.
+  uint32_t m_TaskStore(tqacc::CAcceleratorTask* pTask);
+  // OpenCL image format and descriptor of a host image (with a row pitch when host pixels are
+  // given); an unsupported pixel type is a bug report and gives a zero format.
+  cl_image_format formatForImage(const tqacc::CImage2D& image);
+  cl_image_desc descriptorForImage(const tqacc::CImage2D& image, bool hostPixels);
+
+  cl_context context() const { return m_context; }
+  cl_command_queue queue() const { return m_queue; }
+  // Number of jobs waiting for monitor.
+  size_t pendingJobs() const { return m_jobs.size(); }
+
  private:
   void m_CollectProperties();
 
@@ -97,6 +112,7 @@ class CAccelerator_Impl : public tqacc::CAbstractAccelerator {
   std::unordered_map<uint64_t, cl_mem> m_mapBuf;
   uint32_t m_programCounter = 0;
   uint32_t m_taskCounter = 0;
+  std::unordered_map<uint32_t, tqacc::CAcceleratorTask*> m_mapTasks;
   std::queue<tqacc::CAcceleratorJob> m_jobs;
 };
 

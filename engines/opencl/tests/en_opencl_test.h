@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "acc_service_engine_loader.h"
 #include "en_opencl.h"
+#include "en_opencl_impl_accelerator.h"
 #include "en_opencl_impl_accelerator_opencl.h"
 #include "tq_test.h"
 
@@ -39,6 +41,22 @@ class CServiceFixture : public ::testing::Test {
   }
   void TearDown() override { tq_acc_plugin_teardown(); }
   tq_en_opencl::COpenCL_Impl& service() { return *tq_en_opencl::gpOpenCL; }
+  // The framework's services (registries) for the duration of the test.
+  tqacc::CCSEngineLoader m_loader;
+};
+
+// The service with its first accelerator at hand.
+class CDeviceFixture : public CServiceFixture {
+ protected:
+  void SetUp() override {
+    CServiceFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::vector<std::string> names;
+    ASSERT_TRUE(service().acceleratorNames(names));
+    pAcc = dynamic_cast<tq_en_opencl::CAccelerator_Impl*>(service().accelerator(names[0]));
+    ASSERT_NE(nullptr, pAcc);
+  }
+  tq_en_opencl::CAccelerator_Impl* pAcc = nullptr;
 };
 
 }  // namespace enopencltest
