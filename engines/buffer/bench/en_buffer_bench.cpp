@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "acc_service_engine_loader.h"
 #include "acc_service_registry_fastlet.h"
 #include "core_buffer_heap.h"
 #include "core_buffer_writer.h"
@@ -44,6 +45,7 @@ SData& Data() {
 void BM_BufferMaxReal64(benchmark::State& state) {
   static tqcore::CCoreTraceModule ___cm("en_buffer_bench", nullptr);
   TQ_TRACE_SCOPE("BM_BufferMaxReal64");
+  static tqacc::CCSEngineLoader s_loader;  // the framework's services, the fastlet registry among them
   tq_acc_plugin_init();
   auto& fsr = tqcore::CCoreServiceManager::GetInstance().service<tqacc::CCSFastletRegistry>();
   auto fn = fsr.__fastlet<tq_en_buffer::FnBufferExtreme<double>>(tq_en_buffer::TQ_FASTLET_BUFFER_MAX_REAL64, ___ct);
