@@ -35,4 +35,9 @@ TEST_F(JpegPluginFrame, RegistersTypesAndOperationsAndRemovesThem) {
 
 TEST_F(JpegPluginFrame, OnlyTheTwoEntryPointsAreExported) { ExpectOnlyEntryPointsExported(PluginFile()); }
 
+TEST_F(JpegPluginFrame, WithoutHDRegistriesOnlyTheOperationsAreRegistered) {
+  ExpectOperationsOnlyWithoutHDRegistries({"CImage2DLoader::jpg", "CImage2DLoader::jpeg", "CImage2DSaver::jpg", "CImage2DSaver::jpeg",
+                                           "Jpeg2Buffer"});
+}
+
 }  // namespace

@@ -34,4 +34,8 @@ TEST_F(PngPluginFrame, RegistersTypesAndOperationsAndRemovesThem) {
 
 TEST_F(PngPluginFrame, OnlyTheTwoEntryPointsAreExported) { ExpectOnlyEntryPointsExported(PluginFile()); }
 
+TEST_F(PngPluginFrame, WithoutHDRegistriesOnlyTheOperationsAreRegistered) {
+  ExpectOperationsOnlyWithoutHDRegistries({"CImage2DLoader::png", "CImage2DSaver::png"});
+}
+
 }  // namespace
