@@ -80,12 +80,13 @@ class CPluginTree : public ::testing::Test {
     const uint64_t before = converters.count();
     // The registry goes back (for the loader to remove it) whatever happens below.
     struct SRestore {
-      tqacc::CCSHDInspectorFactoryRegistry& registry;
+      tqacc::CCSHDInspectorFactoryRegistry* pPending;
       ~SRestore() {
+        if (nullptr == pPending) return;
         auto& m = tqcore::CCoreServiceManager::GetInstance();
-        if (!m.exists(registry.type())) (void)ErrorOf(m.registerService(registry));
+        if (!m.exists(tqacc::CCSHDInspectorFactoryRegistry::Type())) (void)ErrorOf(m.registerService(*pPending));
       }
-    } restore{inspectors};
+    } restore{&inspectors};
     ASSERT_EQ("", ErrorOf(manager.unregisterService(tqacc::CCSHDInspectorFactoryRegistry::Type())));
     m_loader->scanSystemDefaultPaths({}, {});
     for (const std::string& name : operationNames) EXPECT_TRUE(operations.contains(name)) << name;
@@ -93,6 +94,7 @@ class CPluginTree : public ::testing::Test {
     (void)ErrorOf(m_loader->unloadAllEngines());
     for (const std::string& name : operationNames) EXPECT_FALSE(operations.contains(name)) << name;
     EXPECT_EQ("", ErrorOf(manager.registerService(inspectors)));
+    restore.pPending = nullptr;  // the loader's own again, freed with it
     m_loader.reset();
     LoadPlugin();
     EXPECT_EQ(1u, manager.service<tqacc::CCSHDNodeConverterFactoryRegistry>().count());
