@@ -17,6 +17,8 @@
 #include "acc_image2d_support.h"
 #include "acc_image2d_writer.h"
 #include "acc_service_engine_loader.h"
+#include "acc_service_hd_registry_inspector_factory.h"
+#include "acc_service_hd_registry_node_converter_factory.h"
 #include "acc_service_registry_fastlet.h"
 #include "core_property_io.h"
 #include "core_service_configuration.h"
@@ -48,19 +50,56 @@ class CPluginTree : public ::testing::Test {
     auto& configuration = tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSConfiguration>();
     m_previousRoot = configuration.get<std::string>("system.plugins", ".");
     configuration.set<std::string>("system.plugins", m_root);
-    m_loader = std::make_unique<tqacc::CCSEngineLoader>();
-    m_loader->scanSystemDefaultPaths({}, {});
+    LoadPlugin();
   }
   void TearDown() override {
     UnloadPlugin();
     tqcore::CCoreServiceManager::GetInstance().service<tqcore::CCSConfiguration>().set<std::string>(
         "system.plugins", m_previousRoot);
   }
+  void LoadPlugin() {
+    m_loader = std::make_unique<tqacc::CCSEngineLoader>();
+    m_loader->scanSystemDefaultPaths({}, {});
+  }
   void UnloadPlugin() {
     if (m_loader) (void)ErrorOf(m_loader->unloadAllEngines());
     m_loader.reset();
   }
   std::string Path(const std::string& name) const { return tqtest::TempDir() + "/" + name; }
+
+  // Without the inspector-factory registry the plug-in still registers its operations (the
+  // names given) but no hierarchical-data factory, and its teardown goes through; with the
+  // registry back, a new load adds its node-converter factory again.
+  void ExpectOperationsOnlyWithoutHDRegistries(const std::vector<std::string>& operationNames) {
+    UnloadPlugin();
+    m_loader = std::make_unique<tqacc::CCSEngineLoader>();  // registers the services, loads nothing
+    auto& manager = tqcore::CCoreServiceManager::GetInstance();
+    auto& inspectors = manager.service<tqacc::CCSHDInspectorFactoryRegistry>();
+    auto& converters = manager.service<tqacc::CCSHDNodeConverterFactoryRegistry>();
+    auto& operations = manager.service<tqacc::CCSFastletRegistry>();
+    const uint64_t before = converters.count();
+    // The registry goes back (for the loader to remove it) whatever happens below.
+    struct SRestore {
+      tqacc::CCSHDInspectorFactoryRegistry* pPending;
+      ~SRestore() {
+        if (nullptr == pPending) return;
+        auto& m = tqcore::CCoreServiceManager::GetInstance();
+        if (!m.exists(tqacc::CCSHDInspectorFactoryRegistry::Type())) (void)ErrorOf(m.registerService(*pPending));
+      }
+    } restore{&inspectors};
+    ASSERT_EQ("", ErrorOf(manager.unregisterService(tqacc::CCSHDInspectorFactoryRegistry::Type())));
+    m_loader->scanSystemDefaultPaths({}, {});
+    for (const std::string& name : operationNames) EXPECT_TRUE(operations.contains(name)) << name;
+    EXPECT_EQ(before, converters.count());
+    (void)ErrorOf(m_loader->unloadAllEngines());
+    for (const std::string& name : operationNames) EXPECT_FALSE(operations.contains(name)) << name;
+    EXPECT_EQ("", ErrorOf(manager.registerService(inspectors)));
+    restore.pPending = nullptr;  // the loader's own again, freed with it
+    m_loader.reset();
+    LoadPlugin();
+    EXPECT_EQ(1u, manager.service<tqacc::CCSHDNodeConverterFactoryRegistry>().count());
+    EXPECT_EQ(1u, manager.service<tqacc::CCSHDInspectorFactoryRegistry>().count());
+  }
 
   std::string m_pluginFile;
   std::string m_installedName;

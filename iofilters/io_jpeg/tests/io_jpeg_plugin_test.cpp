@@ -25,7 +25,8 @@ TEST_F(JpegPluginFrame, RegistersTypesAndOperationsAndRemovesThem) {
     EXPECT_TRUE(Has(LoaderFormats(), word)) << word;
     EXPECT_TRUE(tqacc::CImage2DSaver::IsFormatSupported(word)) << word;
   }
-  UnloadPlugin();
+  // The teardown, with the loader (which owns the registries) still alive.
+  (void)ErrorOf(m_loader->unloadAllEngines());
   for (const std::string& name : names) EXPECT_FALSE(operations.contains(name)) << name;
   for (const char* word : {"jpg", "jpeg", "JPG", "JPEG"}) {
     EXPECT_FALSE(Has(LoaderFormats(), word)) << word;
@@ -34,5 +35,10 @@ TEST_F(JpegPluginFrame, RegistersTypesAndOperationsAndRemovesThem) {
 }
 
 TEST_F(JpegPluginFrame, OnlyTheTwoEntryPointsAreExported) { ExpectOnlyEntryPointsExported(PluginFile()); }
+
+TEST_F(JpegPluginFrame, WithoutHDRegistriesOnlyTheOperationsAreRegistered) {
+  ExpectOperationsOnlyWithoutHDRegistries({"CImage2DLoader::jpg", "CImage2DLoader::jpeg", "CImage2DSaver::jpg", "CImage2DSaver::jpeg",
+                                           "Jpeg2Buffer"});
+}
 
 }  // namespace

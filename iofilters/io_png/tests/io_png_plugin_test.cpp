@@ -24,7 +24,8 @@ TEST_F(PngPluginFrame, RegistersTypesAndOperationsAndRemovesThem) {
     EXPECT_TRUE(Has(LoaderFormats(), word)) << word;
     EXPECT_TRUE(tqacc::CImage2DSaver::IsFormatSupported(word)) << word;
   }
-  UnloadPlugin();
+  // The teardown, with the loader (which owns the registries) still alive.
+  (void)ErrorOf(m_loader->unloadAllEngines());
   for (const std::string& name : names) EXPECT_FALSE(operations.contains(name)) << name;
   for (const char* word : {"png", "PNG"}) {
     EXPECT_FALSE(Has(LoaderFormats(), word)) << word;
@@ -33,5 +34,9 @@ TEST_F(PngPluginFrame, RegistersTypesAndOperationsAndRemovesThem) {
 }
 
 TEST_F(PngPluginFrame, OnlyTheTwoEntryPointsAreExported) { ExpectOnlyEntryPointsExported(PluginFile()); }
+
+TEST_F(PngPluginFrame, WithoutHDRegistriesOnlyTheOperationsAreRegistered) {
+  ExpectOperationsOnlyWithoutHDRegistries({"CImage2DLoader::png", "CImage2DSaver::png"});
+}
 
 }  // namespace
