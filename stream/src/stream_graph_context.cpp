@@ -258,8 +258,10 @@ tqcore::CExpected<uint64_t> CGraphContext::setData(const std::string& type, cons
                                          node.name().c_str(), pin.strName.c_str())
                         .c_str());
   if (0 == size) return uint64_t(0);
+  // A graph without any edge keeps the data under the pin's own key like any unconsumed output:
+  // a sub-graph of free relay nodes hands its outputs on from there.
   std::vector<CGraph::Edge> edges;
-  if (0 == graph().edges(edges)) return uint64_t(0);
+  (void)graph().edges(edges);
   const std::string srcKey = PinKey(node.id(), pin.strName);
   auto store = [&]() {
     if (m_pImpl->m_mapDataForPin.count(srcKey) == 0)
