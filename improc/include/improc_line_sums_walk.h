@@ -31,24 +31,31 @@ template <typename P>
   }
 }
 // Four rows at once, each column adding its rows in order (r0 first): the same additions as four
-// calls of AddColumns, with one load and store of each column sum.
+// calls of AddColumns, written to the next arrays (the sums unchanged), with the check of the four rows
+// in the same pass: true when a pixel had a NaN or infinite part (the next arrays are then of no
+// use).
 template <typename P>
-[[gnu::always_inline]] inline void AddColumns4Body(const P* const* rows, uint64_t x0, uint64_t n, double* module,
-                                                   double* real, double* imag) {
+[[gnu::always_inline]] inline bool AddColumns4CheckedBody(const P* const* rows, uint64_t x0, uint64_t n,
+                                                          const double* module, const double* real,
+                                                          const double* imag, double* nextModule, double* nextReal,
+                                                          double* nextImag) {
   const P* __restrict r0 = rows[0] + x0;
   const P* __restrict r1 = rows[1] + x0;
   const P* __restrict r2 = rows[2] + x0;
   const P* __restrict r3 = rows[3] + x0;
-#pragma omp simd
+  int bad = 0;
+#pragma omp simd reduction(| : bad)
   for (uint64_t i = 0; i < n; ++i) {
-    module[i] = (((module[i] + KeyToMagnitude<P>(MagnitudeKey(r0[i]))) + KeyToMagnitude<P>(MagnitudeKey(r1[i]))) +
-                 KeyToMagnitude<P>(MagnitudeKey(r2[i]))) +
-                KeyToMagnitude<P>(MagnitudeKey(r3[i]));
+    bad |= (NotFiniteFast(r0[i]) | NotFiniteFast(r1[i]) | NotFiniteFast(r2[i]) | NotFiniteFast(r3[i])) ? 1 : 0;
+    nextModule[i] = (((module[i] + KeyToMagnitude<P>(MagnitudeKey(r0[i]))) + KeyToMagnitude<P>(MagnitudeKey(r1[i]))) +
+                     KeyToMagnitude<P>(MagnitudeKey(r2[i]))) +
+                    KeyToMagnitude<P>(MagnitudeKey(r3[i]));
     if constexpr (kComplex<P>) {
-      real[i] = (((real[i] + PartOf(r0[i], 0)) + PartOf(r1[i], 0)) + PartOf(r2[i], 0)) + PartOf(r3[i], 0);
-      imag[i] = (((imag[i] + PartOf(r0[i], 1)) + PartOf(r1[i], 1)) + PartOf(r2[i], 1)) + PartOf(r3[i], 1);
+      nextReal[i] = (((real[i] + PartOf(r0[i], 0)) + PartOf(r1[i], 0)) + PartOf(r2[i], 0)) + PartOf(r3[i], 0);
+      nextImag[i] = (((imag[i] + PartOf(r0[i], 1)) + PartOf(r1[i], 1)) + PartOf(r2[i], 1)) + PartOf(r3[i], 1);
     }
   }
+  return 0 != bad;
 }
 // Grey columns in 32-bit integers: the k rows' values added to each column's total.
 template <typename P>
@@ -74,9 +81,10 @@ template <typename P>
 }
 TQ_IMPROC_ISA_DISPATCH(void, AddColumns, (const P* px, uint64_t n, double* module, double* real, double* imag),
                        (px, n, module, real, imag))
-TQ_IMPROC_ISA_DISPATCH(void, AddColumns4,
-                       (const P* const* rows, uint64_t x0, uint64_t n, double* module, double* real, double* imag),
-                       (rows, x0, n, module, real, imag))
+TQ_IMPROC_ISA_DISPATCH(bool, AddColumns4Checked,
+                       (const P* const* rows, uint64_t x0, uint64_t n, const double* module, const double* real,
+                        const double* imag, double* nextModule, double* nextReal, double* nextImag),
+                       (rows, x0, n, module, real, imag, nextModule, nextReal, nextImag))
 TQ_IMPROC_ISA_DISPATCH(void, AddGreyColumns, (const P* const* rows, int k, uint64_t x0, uint64_t n, uint32_t* total),
                        (rows, k, x0, n, total))
 
@@ -163,19 +171,25 @@ tqcore::CExpected<bool> RectangleLineSums(const tqcore::CCoreTrace& ___ct, const
       for (uint64_t i = i0; i < i0 + m; ++i)
         if (!ended[i]) ended[i] = AddPixel(___ct, row[w.x0 + i], skipNonFinite, sums, i) ? 1 : 0;
     };
-    return WalkRowGroups<P>(___ct, image, w, [&](const P* const* rows, int k, uint64_t, uint64_t x0, uint64_t x1) {
-      static_assert(kROW_GROUP == 4);
-      const uint64_t i0 = x0 - w.x0, m = x1 - x0 + 1;
-      bool clean = 4 == k;
-      if constexpr (kFloating<P>) {
-        for (int r = 0; clean && r < k; ++r) clean = !AnyNotFinite(rows[r] + x0, m);
-      }
-      if (clean) {
-        AddColumns4(rows, x0, m, sums.module.data() + i0, sums.real.data() + i0, sums.imag.data() + i0);
-        return;
-      }
-      for (int r = 0; r < k; ++r) oneRow(rows[r], x0, x1);
-    });
+    // Four rows over the window's whole width: checked and added in one pass into spare sums,
+    // which become the sums when the rows were clean; anything else row by row.
+    std::vector<double> nextModule(n), nextReal(n), nextImag(n);
+    return WalkRowGroups<P>(
+        ___ct, image, w,
+        [&](const P* const* rows, int k, uint64_t, uint64_t x0, uint64_t x1) {
+          static_assert(kROW_GROUP == 4);
+          if (4 == k && !AddColumns4Checked(rows, x0, n, sums.module.data(), sums.real.data(), sums.imag.data(),
+                                            nextModule.data(), nextReal.data(), nextImag.data())) {
+            sums.module.swap(nextModule);
+            if constexpr (kComplex<P>) {
+              sums.real.swap(nextReal);
+              sums.imag.swap(nextImag);
+            }
+            return;
+          }
+          for (int r = 0; r < k; ++r) oneRow(rows[r], x0, x1);
+        },
+        std::numeric_limits<uint64_t>::max());
   }
   tqacc::CImage2DPixelReader<P> reader(image);
   sums.reset(w.y0, w.y1 - w.y0 + 1);

@@ -120,8 +120,36 @@ template <typename P>
     sum[i] = s;
   }
 }
+// The same sums written to next (sum unchanged), with the check of the four rows in the same
+// pass: true when a pixel had a NaN or infinite part (next is then of no use).
+template <typename P>
+[[gnu::always_inline]] inline bool AddColumnSquares4CheckedBody(const P* const* rows, uint64_t x0, uint64_t n,
+                                                                const double* sum, double* next) {
+  const P* __restrict r0 = rows[0] + x0;
+  const P* __restrict r1 = rows[1] + x0;
+  const P* __restrict r2 = rows[2] + x0;
+  const P* __restrict r3 = rows[3] + x0;
+  int bad = 0;
+#pragma omp simd reduction(| : bad)
+  for (uint64_t i = 0; i < n; ++i) {
+    bad |= (NotFiniteFast(r0[i]) | NotFiniteFast(r1[i]) | NotFiniteFast(r2[i]) | NotFiniteFast(r3[i])) ? 1 : 0;
+    double s = sum[i], m = pixelMagnitude(r0[i]);
+    s += m * m;
+    m = pixelMagnitude(r1[i]);
+    s += m * m;
+    m = pixelMagnitude(r2[i]);
+    s += m * m;
+    m = pixelMagnitude(r3[i]);
+    s += m * m;
+    next[i] = s;
+  }
+  return 0 != bad;
+}
 TQ_IMPROC_ISA_DISPATCH(void, AddColumnSquares4, (const P* const* rows, uint64_t x0, uint64_t n, double* sum),
                        (rows, x0, n, sum))
+TQ_IMPROC_ISA_DISPATCH(bool, AddColumnSquares4Checked,
+                       (const P* const* rows, uint64_t x0, uint64_t n, const double* sum, double* next),
+                       (rows, x0, n, sum, next))
 TQ_IMPROC_ISA_DISPATCH(double, SquareSum, (const P* px, uint64_t n), (px, n))
 TQ_IMPROC_ISA_DISPATCH(void, AddColumnSquares, (const P* px, uint64_t n, double* sum), (px, n, sum))
 
@@ -152,18 +180,23 @@ class CLinePower {
   const std::vector<double>& sums() const { return m_sum; }
   const std::vector<uint64_t>& counts() const { return m_count; }
 
-  // A group of k rows from row y (WalkRowGroups): four clean rows are added together, anything
-  // else row by row.
+  // A group of k rows from row y (WalkRowGroups over the whole window's width): four clean rows
+  // are added together, anything else row by row. Float records check and add in one pass into
+  // the spare sums, which become the sums when the rows were clean.
   void runGroup(const P* const* rows, int k, uint64_t y, uint64_t x0, uint64_t x1) {
     static_assert(kROW_GROUP == 4);
     const uint64_t n = x1 - x0 + 1;
-    bool clean = 4 == k;
-    if constexpr (kFloating<P>) {
-      for (int r = 0; clean && r < k; ++r) clean = !AnyNotFinite(rows[r] + x0, n);
-    }
-    if (clean) {
-      AddColumnSquares4(rows, x0, n, m_sum.data() + (x0 - m_w.x0));
-      return;
+    if (4 == k) {
+      if constexpr (kFloating<P>) {
+        m_next.resize(m_sum.size());
+        if (x0 == m_w.x0 && x1 == m_w.x1 && !AddColumnSquares4Checked(rows, x0, n, m_sum.data(), m_next.data())) {
+          m_sum.swap(m_next);
+          return;
+        }
+      } else {
+        AddColumnSquares4(rows, x0, n, m_sum.data() + (x0 - m_w.x0));
+        return;
+      }
     }
     for (int r = 0; r < k; ++r) run(rows[r], y + static_cast<uint64_t>(r), x0, x1);
   }
@@ -217,7 +250,7 @@ class CLinePower {
   const tqcore::CCoreTrace& m_trace;
   SWindow m_w;
   bool m_skip;
-  std::vector<double> m_sum;
+  std::vector<double> m_sum, m_next;
   std::vector<uint64_t> m_count;
   std::vector<uint8_t> m_settled;
 };
@@ -305,7 +338,8 @@ tqcore::CExpected<bool> PowerMeans(const tqcore::CCoreTrace& ___ct, const tqacc:
             ? WalkRowGroups<P>(___ct, image, w,
                                [&power](const P* const* rows, int k, uint64_t y, uint64_t x0, uint64_t x1) {
                                  power.runGroup(rows, k, y, x0, x1);
-                               })
+                               },
+                               std::numeric_limits<uint64_t>::max())
             : WalkRectangle<P>(___ct, image, w, power);
     if (walked.isError()) return walked.error();
     const double divisor = static_cast<double>(EAxis::kCOLUMNS == A ? w.y1 - w.y0 + 1 : w.x1 - w.x0 + 1);

@@ -543,7 +543,7 @@ constexpr int kROW_GROUP = 4;
 constexpr uint64_t kGROUP_COLUMNS = 8192;
 template <typename P, typename Run>
 inline tqcore::CExpected<bool> WalkRowGroups(const tqcore::CCoreTrace& ___ct, const tqacc::CImage2D& image,
-                                             const SWindow& w, Run&& run) {
+                                             const SWindow& w, Run&& run, uint64_t columns = kGROUP_COLUMNS) {
   tqacc::CImage2DPixelReader<P> reader(image);
   for (uint64_t y = w.y0; y <= w.y1; y += kROW_GROUP) {
     const P* rows[kROW_GROUP];
@@ -554,7 +554,7 @@ inline tqcore::CExpected<bool> WalkRowGroups(const tqcore::CCoreTrace& ___ct, co
       rows[k] = row.get();
     }
     for (uint64_t x0 = w.x0;; x0 += kGROUP_COLUMNS) {
-      const uint64_t x1 = std::min(w.x1, x0 + (kGROUP_COLUMNS - 1));
+      const uint64_t x1 = w.x1 - x0 < columns ? w.x1 : x0 + (columns - 1);
       run(rows, k, y, x0, x1);
       if (x1 == w.x1) break;
     }
