@@ -74,6 +74,85 @@ inline const char* RoomText() {
   else return "Error. The input array is not big enough to contain the result.";
 }
 
+// ---- block loops: m × m of a run, summed or added to each pixel's own column
+
+// Grey squares are summed exactly in 64-bit integers (chunks of 65536, whose sums stay below
+// 2^48 and so convert to double exactly); the others in double lanes (free order within a run).
+template <typename P>
+[[gnu::always_inline]] inline double SquareSumBody(const P* px, uint64_t n) {
+  if constexpr (kGrey<P>) {
+    double s = 0.0;
+    for (uint64_t i = 0; i < n; i += 65536) s += static_cast<double>(GreyPowerSumBody(px + i, std::min(n - i, uint64_t{65536})));
+    return s;
+  } else {
+    return LaneSum(px, n, [](const P& p) {
+      const double m = pixelMagnitude(p);
+      return m * m;
+    });
+  }
+}
+template <typename P>
+[[gnu::always_inline]] inline void AddColumnSquaresBody(const P* px, uint64_t n, double* sum) {
+#pragma omp simd
+  for (uint64_t i = 0; i < n; ++i) {
+    const double m = pixelMagnitude(px[i]);
+    sum[i] += m * m;
+  }
+}
+// Four rows at once, each column adding its rows in order (r0 first): the same additions as four
+// calls of AddColumnSquares, with one load and store of the column's sum.
+template <typename P>
+[[gnu::always_inline]] inline void AddColumnSquares4Body(const P* const* rows, uint64_t x0, uint64_t n, double* sum) {
+  const P* __restrict r0 = rows[0] + x0;
+  const P* __restrict r1 = rows[1] + x0;
+  const P* __restrict r2 = rows[2] + x0;
+  const P* __restrict r3 = rows[3] + x0;
+#pragma omp simd
+  for (uint64_t i = 0; i < n; ++i) {
+    double s = sum[i], m = pixelMagnitude(r0[i]);
+    s += m * m;
+    m = pixelMagnitude(r1[i]);
+    s += m * m;
+    m = pixelMagnitude(r2[i]);
+    s += m * m;
+    m = pixelMagnitude(r3[i]);
+    s += m * m;
+    sum[i] = s;
+  }
+}
+// The same sums written to next (sum unchanged), with the check of the four rows in the same
+// pass: true when a pixel had a NaN or infinite part (next is then of no use).
+template <typename P>
+[[gnu::always_inline]] inline bool AddColumnSquares4CheckedBody(const P* const* rows, uint64_t x0, uint64_t n,
+                                                                const double* sum, double* next) {
+  const P* __restrict r0 = rows[0] + x0;
+  const P* __restrict r1 = rows[1] + x0;
+  const P* __restrict r2 = rows[2] + x0;
+  const P* __restrict r3 = rows[3] + x0;
+  int bad = 0;
+#pragma omp simd reduction(| : bad)
+  for (uint64_t i = 0; i < n; ++i) {
+    bad |= (NotFiniteFast(r0[i]) | NotFiniteFast(r1[i]) | NotFiniteFast(r2[i]) | NotFiniteFast(r3[i])) ? 1 : 0;
+    double s = sum[i], m = pixelMagnitude(r0[i]);
+    s += m * m;
+    m = pixelMagnitude(r1[i]);
+    s += m * m;
+    m = pixelMagnitude(r2[i]);
+    s += m * m;
+    m = pixelMagnitude(r3[i]);
+    s += m * m;
+    next[i] = s;
+  }
+  return 0 != bad;
+}
+TQ_IMPROC_ISA_DISPATCH(void, AddColumnSquares4, (const P* const* rows, uint64_t x0, uint64_t n, double* sum),
+                       (rows, x0, n, sum))
+TQ_IMPROC_ISA_DISPATCH(bool, AddColumnSquares4Checked,
+                       (const P* const* rows, uint64_t x0, uint64_t n, const double* sum, double* next),
+                       (rows, x0, n, sum, next))
+TQ_IMPROC_ISA_DISPATCH(double, SquareSum, (const P* px, uint64_t n), (px, n))
+TQ_IMPROC_ISA_DISPATCH(void, AddColumnSquares, (const P* px, uint64_t n, double* sum), (px, n, sum))
+
 // ---- the policy
 
 // Sum of m × m and a count per line of the axis, lines indexed from the window's first column
@@ -83,6 +162,9 @@ inline const char* RoomText() {
 // - a shape column goes on adding (the sum stays non-finite), so its last non-finite pixel decides;
 // - a row stops the span (the rest of the span is neither read nor logged); a later span of the
 //   same row goes on, so its last non-finite pixel decides.
+// A run without a non-finite pixel is added by the block loops: a settled column's NaN or +inf
+// stays what it is when finite squares (never negative) are added to it. The rectangle needs no
+// counts (its divisor is the window's length).
 template <typename P, EAxis A, ERegion Rg>
 class CLinePower {
  public:
@@ -91,37 +173,54 @@ class CLinePower {
         m_w(w),
         m_skip(skipNonFinite),
         m_sum(Lines(), 0.0),
-        m_count(Lines(), 0),
+        m_count(ERegion::kSHAPE == Rg ? Lines() : 0, 0),
         m_settled(kSETTLES ? Lines() : 0, 0) {}
 
   uint64_t Lines() const { return EAxis::kCOLUMNS == A ? m_w.x1 - m_w.x0 + 1 : m_w.y1 - m_w.y0 + 1; }
   const std::vector<double>& sums() const { return m_sum; }
   const std::vector<uint64_t>& counts() const { return m_count; }
 
+  // A group of k rows from row y (WalkRowGroups over the whole window's width): four clean rows
+  // are added together, anything else row by row. Float records check and add in one pass into
+  // the spare sums, which become the sums when the rows were clean.
+  void runGroup(const P* const* rows, int k, uint64_t y, uint64_t x0, uint64_t x1) {
+    static_assert(kROW_GROUP == 4);
+    const uint64_t n = x1 - x0 + 1;
+    if (4 == k) {
+      if constexpr (kFloating<P>) {
+        m_next.resize(m_sum.size());
+        if (x0 == m_w.x0 && x1 == m_w.x1 && !AddColumnSquares4Checked(rows, x0, n, m_sum.data(), m_next.data())) {
+          m_sum.swap(m_next);
+          return;
+        }
+      } else {
+        AddColumnSquares4(rows, x0, n, m_sum.data() + (x0 - m_w.x0));
+        return;
+      }
+    }
+    for (int r = 0; r < k; ++r) run(rows[r], y + static_cast<uint64_t>(r), x0, x1);
+  }
+
   EStep run(const P* row, uint64_t y, uint64_t x0, uint64_t x1) {
     const uint64_t n = x1 - x0 + 1;
     const P* px = row + x0;
-    if (!m_anySettled && AllFinite(px, n)) {
-      if constexpr (EAxis::kCOLUMNS == A) {
-        double* sum = m_sum.data() + (x0 - m_w.x0);
-        uint64_t* count = m_count.data() + (x0 - m_w.x0);
-#pragma omp simd
-        for (uint64_t i = 0; i < n; ++i) {
-          const double m = pixelMagnitude(px[i]);
-          sum[i] += m * m;
-          count[i] += 1;
+    if constexpr (EAxis::kCOLUMNS == A) {
+      if (!kFloating<P> || !AnyNotFinite(px, n)) {
+        AddColumnSquares(px, n, m_sum.data() + (x0 - m_w.x0));
+        if constexpr (ERegion::kSHAPE == Rg) {
+          uint64_t* count = m_count.data() + (x0 - m_w.x0);
+          for (uint64_t i = 0; i < n; ++i) count[i] += 1;
         }
-      } else {
-        double s = 0.0;
-#pragma omp simd reduction(+ : s)
-        for (uint64_t i = 0; i < n; ++i) {
-          const double m = pixelMagnitude(px[i]);
-          s += m * m;
-        }
-        m_sum[y - m_w.y0] += s;
-        m_count[y - m_w.y0] += n;
+        return EStep::kGO;
       }
-      return EStep::kGO;
+    } else {
+      // A finite sum of squares means that every pixel was finite.
+      const double s = SquareSum(px, n);
+      if (std::isfinite(s)) {
+        m_sum[y - m_w.y0] += s;
+        if constexpr (ERegion::kSHAPE == Rg) m_count[y - m_w.y0] += n;
+        return EStep::kGO;
+      }
     }
     for (uint64_t x = x0; x <= x1; ++x) {
       const uint64_t line = EAxis::kCOLUMNS == A ? x - m_w.x0 : y - m_w.y0;
@@ -134,16 +233,13 @@ class CLinePower {
         if (m_skip) continue;
         m_sum[line] = std::isnan(pixelMagnitude(p)) ? std::numeric_limits<double>::quiet_NaN()
                                                     : std::numeric_limits<double>::infinity();
-        if constexpr (kSETTLES) {
-          m_settled[line] = 1;
-          m_anySettled = true;
-        }
+        if constexpr (kSETTLES) m_settled[line] = 1;
         if constexpr (EAxis::kROWS == A) break;
         continue;
       }
       const double m = pixelMagnitude(p);
       m_sum[line] += m * m;
-      m_count[line] += 1;
+      if constexpr (ERegion::kSHAPE == Rg) m_count[line] += 1;
     }
     return EStep::kGO;
   }
@@ -151,22 +247,10 @@ class CLinePower {
  private:
   static constexpr bool kSETTLES = EAxis::kCOLUMNS == A && ERegion::kRECTANGLE == Rg;
 
-  static bool AllFinite(const P* px, uint64_t n) {
-    if constexpr (!kFloating<P>) {
-      return true;
-    } else {
-      int bad = 0;
-#pragma omp simd reduction(| : bad)
-      for (uint64_t i = 0; i < n; ++i) bad |= NotFiniteFast(px[i]) ? 1 : 0;
-      return 0 == bad;
-    }
-  }
-
   const tqcore::CCoreTrace& m_trace;
   SWindow m_w;
   bool m_skip;
-  bool m_anySettled = false;
-  std::vector<double> m_sum;
+  std::vector<double> m_sum, m_next;
   std::vector<uint64_t> m_count;
   std::vector<uint8_t> m_settled;
 };
@@ -249,7 +333,14 @@ tqcore::CExpected<bool> PowerMeans(const tqcore::CCoreTrace& ___ct, const tqacc:
     if (room < last + 1) return TQ_ERROR((RoomText<A, Rg>()));
     tqcore::CExpected<bool> fits = FitsWhole(___ct, writer, 1, type.width);
     if (fits.isError()) return fits.error();
-    tqcore::CExpected<bool> walked = WalkRectangle<P>(___ct, image, w, power);
+    tqcore::CExpected<bool> walked =
+        EAxis::kCOLUMNS == A
+            ? WalkRowGroups<P>(___ct, image, w,
+                               [&power](const P* const* rows, int k, uint64_t y, uint64_t x0, uint64_t x1) {
+                                 power.runGroup(rows, k, y, x0, x1);
+                               },
+                               std::numeric_limits<uint64_t>::max())
+            : WalkRectangle<P>(___ct, image, w, power);
     if (walked.isError()) return walked.error();
     const double divisor = static_cast<double>(EAxis::kCOLUMNS == A ? w.y1 - w.y0 + 1 : w.x1 - w.x0 + 1);
     tqcore::CExpected<bool> lead = WriteValue(writer, writer.countInBytes(), type, 0.0);

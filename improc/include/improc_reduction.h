@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <type_traits>
@@ -111,12 +112,24 @@ inline double PowerOf(const P& p) {
   }
 }
 
-// A NaN or infinite part, as a comparison the compiler can vectorise.
+// Part i of a float record in its own type (float or double).
+template <typename P>
+inline auto RawPart(const P& p, int i) {
+  if constexpr (kComplex<P>) return p.vPx.m_v[i];
+  else return tqacc::detail::Components<P>::Get(p, 0);
+}
+// A NaN or infinite part, as a comparison the compiler can vectorise; made in the part's own
+// type, so that a float record's check takes twice the pixels per vector a double one would.
+template <typename P>
+inline bool PartNotFinite(const P& p, int i) {
+  using T = std::remove_cv_t<std::remove_reference_t<decltype(RawPart(p, 0))>>;
+  return !(std::fabs(RawPart(p, i)) <= std::numeric_limits<T>::max());
+}
 template <typename P>
 inline bool NotFiniteFast(const P& p) {
   if constexpr (kFloating<P>) {
-    bool bad = !(std::fabs(PartOf(p, 0)) <= DBL_MAX);
-    if constexpr (kComplex<P>) bad |= !(std::fabs(PartOf(p, 1)) <= DBL_MAX);
+    bool bad = PartNotFinite(p, 0);
+    if constexpr (kComplex<P>) bad |= PartNotFinite(p, 1);
     return bad;
   } else {
     return false;
@@ -133,11 +146,11 @@ inline EIsa MachineIsa() {
   return isa;
 }
 
-// Sum of f(px[i]) over n pixels in sixteen independent lanes (the order of a call's additions
-// is free); a non-finite term leaves the result non-finite.
-template <typename P, typename F>
+// Sum of f(px[i]) over n pixels in kLANES independent lanes (the order of a call's additions
+// is free); a non-finite term leaves the result non-finite. More lanes hide the latency of the
+// additions where a term is cheap to compute.
+template <int kLANES = 16, typename P, typename F>
 [[gnu::always_inline]] inline double LaneSum(const P* px, uint64_t n, F f) {
-  constexpr int kLANES = 16;
   double lane[kLANES] = {};
   uint64_t i = 0;
   for (; i + kLANES <= n; i += kLANES) {
@@ -167,16 +180,17 @@ template <bool kMax, typename P>
   const double key = MagnitudeKey(p);
   int reach = kMax ? (key >= bound) : (key <= bound);
   if constexpr (kFloating<P>) {
-    reach |= !(std::fabs(PartOf(p, 0)) <= DBL_MAX);
-    if constexpr (kComplex<P>) reach |= !(std::fabs(PartOf(p, 1)) <= DBL_MAX);
+    reach |= PartNotFinite(p, 0);
+    if constexpr (kComplex<P>) reach |= PartNotFinite(p, 1);
   }
   return reach;
 }
 template <bool kMax, typename P>
 [[gnu::always_inline]] inline uint64_t NextReachingBody(const P* px, uint64_t x, uint64_t end, double m) {
   const double bound = KeyBound<kMax, P>(m);
-  // Chunks of 256 pixels in sixteen lanes of flags; the chunk that holds a candidate is then
-  // searched one pixel at a time.
+  // Chunks of 256 pixels in sixteen lanes of flags; in the chunk that holds a candidate the
+  // flags of all its pixels are taken again as bytes (vectorised too) and the first set one is
+  // found eight at a time, so that ties spread over an image cost no pixel-by-pixel search.
   constexpr int kLANES = 16;
   constexpr uint64_t kCHUNK = 256;
   for (; x + kCHUNK <= end; x += kCHUNK) {
@@ -187,7 +201,15 @@ template <bool kMax, typename P>
     }
     int any = 0;
     for (int k = 0; k < kLANES; ++k) any |= hit[k];
-    if (any) break;
+    if (!any) continue;
+    alignas(64) uint8_t flag[kCHUNK];
+#pragma omp simd
+    for (uint64_t j = 0; j < kCHUNK; ++j) flag[j] = static_cast<uint8_t>(Reaches<kMax>(px[x + j], bound));
+    for (uint64_t j = 0; j < kCHUNK; j += 8) {
+      uint64_t word;
+      std::memcpy(&word, flag + j, sizeof(word));
+      if (word) return x + j + static_cast<uint64_t>(__builtin_ctzll(word)) / 8;  // little-endian bytes
+    }
   }
   for (; x < end; ++x)
     if (Reaches<kMax>(px[x], bound)) return x;
@@ -236,12 +258,13 @@ template <typename P>
 [[gnu::always_inline]] inline double PowerSumBody(const P* px, uint64_t n) {
   return LaneSum(px, n, [](const P& p) { return PowerOf(p); });
 }
-// Grey values and their squares summed exactly; n at most 65536, so 64 bits cannot wrap.
+// Grey values and their squares summed exactly; n at most 65536, so the values (below 2^16)
+// cannot wrap 32 bits, nor their squares 64 bits. 32-bit lanes hold twice the values of 64-bit ones.
 template <typename P>
 [[gnu::always_inline]] inline uint64_t GreySumBody(const P* px, uint64_t n) {
-  uint64_t s = 0;
+  uint32_t s = 0;
 #pragma omp simd reduction(+ : s)
-  for (uint64_t i = 0; i < n; ++i) s += static_cast<uint64_t>(tqacc::detail::Components<P>::Get(px[i], 0));
+  for (uint64_t i = 0; i < n; ++i) s += static_cast<uint32_t>(tqacc::detail::Components<P>::Get(px[i], 0));
   return s;
 }
 template <typename P>
@@ -254,12 +277,69 @@ template <typename P>
   }
   return s;
 }
+// Whether a run holds a pixel with a NaN or infinite part.
+template <typename P>
+[[gnu::always_inline]] inline bool AnyNotFiniteBody(const P* px, uint64_t n) {
+  int bad = 0;
+#pragma omp simd reduction(| : bad)
+  for (uint64_t i = 0; i < n; ++i) bad |= NotFiniteFast(px[i]) ? 1 : 0;
+  return 0 != bad;
+}
+TQ_IMPROC_ISA_DISPATCH(bool, AnyNotFinite, (const P* px, uint64_t n), (px, n))
 TQ_IMPROC_ISA_DISPATCH(uint64_t, GreySum, (const P* px, uint64_t n), (px, n))
 TQ_IMPROC_ISA_DISPATCH(uint64_t, GreyPowerSum, (const P* px, uint64_t n), (px, n))
 TQ_IMPROC_ISA_DISPATCH(double, MagnitudeSum, (const P* px, uint64_t n), (px, n))
 TQ_IMPROC_ISA_DISPATCH(double, PowerSum, (const P* px, uint64_t n), (px, n))
 TQ_IMPROC_ISA_DISPATCH(uint64_t, NextMaxCandidate, (const P* px, uint64_t x, uint64_t end, double m), (px, x, end, m))
 TQ_IMPROC_ISA_DISPATCH(uint64_t, NextMinCandidate, (const P* px, uint64_t x, uint64_t end, double m), (px, x, end, m))
+template <int K>
+struct SSums {
+  double v[K];
+};
+
+// Three sums of f(p) = (q0, q1, q2) in kLANES lanes each (the order of a call's additions is
+// free; sixteen lanes, two vectors per sum, keep the additions from waiting on each other).
+template <int kLANES, typename P, typename F>
+[[gnu::always_inline]] inline SSums<3> LaneSums3(const P* px, uint64_t n, F f) {
+  double a[kLANES] = {}, b[kLANES] = {}, c[kLANES] = {};
+  uint64_t i = 0;
+  for (; i + kLANES <= n; i += kLANES) {
+#pragma omp simd
+    for (int l = 0; l < kLANES; ++l) {
+      double q0, q1, q2;
+      f(px[i + l], q0, q1, q2);
+      a[l] += q0;
+      b[l] += q1;
+      c[l] += q2;
+    }
+  }
+  SSums<3> s{};
+  for (int l = 0; l < kLANES; ++l) {
+    s.v[0] += a[l];
+    s.v[1] += b[l];
+    s.v[2] += c[l];
+  }
+  for (; i < n; ++i) {
+    double q0, q1, q2;
+    f(px[i], q0, q1, q2);
+    s.v[0] += q0;
+    s.v[1] += q1;
+    s.v[2] += q2;
+  }
+  return s;
+}
+
+// Real part, imaginary part and modulus of complex pixels, summed.
+template <typename P>
+[[gnu::always_inline]] inline SSums<3> PartSumsBody(const P* px, uint64_t n) {
+  return LaneSums3<16>(px, n, [](const P& p, double& q0, double& q1, double& q2) {
+    const double re = PartOf(p, 0), im = PartOf(p, 1);
+    q0 = re;
+    q1 = im;
+    q2 = std::sqrt(re * re + im * im);
+  });
+}
+TQ_IMPROC_ISA_DISPATCH(SSums<3>, PartSums, (const P* px, uint64_t n), (px, n))
 // TQ_IMPROC_ISA_DISPATCH stays defined: other reductions stamp their block loops with it.
 
 }  // namespace reduction
@@ -448,6 +528,37 @@ inline tqcore::CExpected<bool> WalkSpans(const tqcore::CCoreTrace& ___ct, const 
     tqcore::CExpected<const P*> row = RowAt(___ct, reader, s.szRow);
     if (row.isError()) return row.error();
     if (EStep::kSTOP == policy.run(row.get(), s.szRow, s.szFirstColumn, s.szLastColumn)) break;
+  }
+  return true;
+}
+
+// The rectangle by groups of up to kROW_GROUP rows, for reductions that keep an accumulator per
+// column: run(rows, k, y, x0, x1) gets the k rows y..y+k-1 (rows[i][x] being pixel x of row
+// y+i) and the columns x0..x1, at most kGROUP_COLUMNS of them, so that a group's part of its
+// rows stays in the second-level cache between a check and the additions. A column's
+// accumulator is loaded and stored once per group instead of once per row, while the rows are
+// still read as long sequential streams (blocks of columns walked down the rows would read
+// short strided pieces, which the memory prefetchers follow badly). No stop.
+constexpr int kROW_GROUP = 4;
+constexpr uint64_t kGROUP_COLUMNS = 8192;
+template <typename P, typename Run>
+inline tqcore::CExpected<bool> WalkRowGroups(const tqcore::CCoreTrace& ___ct, const tqacc::CImage2D& image,
+                                             const SWindow& w, Run&& run, uint64_t columns = kGROUP_COLUMNS) {
+  tqacc::CImage2DPixelReader<P> reader(image);
+  for (uint64_t y = w.y0; y <= w.y1; y += kROW_GROUP) {
+    const P* rows[kROW_GROUP];
+    int k = 0;
+    for (; k < kROW_GROUP && y + k <= w.y1; ++k) {
+      tqcore::CExpected<const P*> row = RowAt(___ct, reader, y + k);
+      if (row.isError()) return row.error();
+      rows[k] = row.get();
+    }
+    for (uint64_t x0 = w.x0;; x0 += kGROUP_COLUMNS) {
+      const uint64_t x1 = w.x1 - x0 < columns ? w.x1 : x0 + (columns - 1);
+      run(rows, k, y, x0, x1);
+      if (x1 == w.x1) break;
+    }
+    if (w.y1 - y < kROW_GROUP) break;
   }
   return true;
 }

@@ -16,58 +16,11 @@ namespace reduction {
 
 // ---- block loops over a run of pixels
 
-template <int K>
-struct SSums {
-  double v[K];
-};
-
-// Three sums of f(p) = (q0, q1, q2) in eight lanes each (the order of a call's additions is free).
-template <typename P, typename F>
-[[gnu::always_inline]] inline SSums<3> LaneSums3(const P* px, uint64_t n, F f) {
-  constexpr int kLANES = 8;
-  double a[kLANES] = {}, b[kLANES] = {}, c[kLANES] = {};
-  uint64_t i = 0;
-  for (; i + kLANES <= n; i += kLANES) {
-#pragma omp simd
-    for (int l = 0; l < kLANES; ++l) {
-      double q0, q1, q2;
-      f(px[i + l], q0, q1, q2);
-      a[l] += q0;
-      b[l] += q1;
-      c[l] += q2;
-    }
-  }
-  SSums<3> s{};
-  for (int l = 0; l < kLANES; ++l) {
-    s.v[0] += a[l];
-    s.v[1] += b[l];
-    s.v[2] += c[l];
-  }
-  for (; i < n; ++i) {
-    double q0, q1, q2;
-    f(px[i], q0, q1, q2);
-    s.v[0] += q0;
-    s.v[1] += q1;
-    s.v[2] += q2;
-  }
-  return s;
-}
-
-// Real part, imaginary part and modulus of complex pixels, summed.
-template <typename P>
-[[gnu::always_inline]] inline SSums<3> PartSumsBody(const P* px, uint64_t n) {
-  return LaneSums3(px, n, [](const P& p, double& q0, double& q1, double& q2) {
-    const double re = PartOf(p, 0), im = PartOf(p, 1);
-    q0 = re;
-    q1 = im;
-    q2 = std::sqrt(re * re + im * im);
-  });
-}
 // Squared deviations of the parts and the modulus of complex pixels about m[0..2].
 template <typename P>
 [[gnu::always_inline]] inline SSums<3> PartDeviationsBody(const P* px, uint64_t n, const double* m) {
   const double m0 = m[0], m1 = m[1], m2 = m[2];
-  return LaneSums3(px, n, [m0, m1, m2](const P& p, double& q0, double& q1, double& q2) {
+  return LaneSums3<8>(px, n, [m0, m1, m2](const P& p, double& q0, double& q1, double& q2) {
     const double re = PartOf(p, 0), im = PartOf(p, 1);
     const double d0 = re - m0, d1 = im - m1, d2 = std::sqrt(re * re + im * im) - m2;
     q0 = d0 * d0;
@@ -78,12 +31,11 @@ template <typename P>
 // Squared deviations of the values of real and grey pixels about m.
 template <typename P>
 [[gnu::always_inline]] inline double ValueDeviationsBody(const P* px, uint64_t n, double m) {
-  return LaneSum(px, n, [m](const P& p) {
+  return LaneSum<32>(px, n, [m](const P& p) {
     const double d = PartOf(p, 0) - m;
     return d * d;
   });
 }
-TQ_IMPROC_ISA_DISPATCH(SSums<3>, PartSums, (const P* px, uint64_t n), (px, n))
 TQ_IMPROC_ISA_DISPATCH(SSums<3>, PartDeviations, (const P* px, uint64_t n, const double* m), (px, n, m))
 TQ_IMPROC_ISA_DISPATCH(double, ValueDeviations, (const P* px, uint64_t n, double m), (px, n, m))
 

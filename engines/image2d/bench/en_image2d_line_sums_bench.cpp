@@ -79,21 +79,26 @@ void BM_LinesAnchorFloatSum(benchmark::State& state, std::string which) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BytesOf(image)));
 }
+// The modulus anchor compiled for AVX-512, as the reductions' benchmark has it, so that both
+// benchmarks hold the complex reductions to the same (the machine's best) modulus loop.
+[[gnu::target("avx512f,avx512dq,avx512vl")]] double ModulusSum(const float* p, uint64_t n) {
+  double lane[16] = {};
+  for (uint64_t i = 0; i + 16 <= n; i += 16) {
+#pragma omp simd
+    for (int k = 0; k < 16; ++k) {
+      const double re = p[2 * (i + k)], im = p[2 * (i + k) + 1];
+      lane[k] += __builtin_sqrt(re * re + im * im);
+    }
+  }
+  double s = 0;
+  for (double v : lane) s += v;
+  return s;
+}
 void BM_LinesAnchorModulus(benchmark::State& state) {
   const CImage2D& image = LineImages().cpxf32;
   const float* p = FloatsOf(image);
   const uint64_t n = BytesOf(image) / 8;
-  for (auto _ : state) {
-    double lane[16] = {};
-    for (uint64_t i = 0; i + 16 <= n; i += 16) {
-#pragma omp simd
-      for (int k = 0; k < 16; ++k) {
-        const double re = p[2 * (i + k)], im = p[2 * (i + k) + 1];
-        lane[k] += __builtin_sqrt(re * re + im * im);
-      }
-    }
-    benchmark::DoNotOptimize(lane);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(ModulusSum(p, n));
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(BytesOf(image)));
 }
 
