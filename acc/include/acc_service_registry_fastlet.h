@@ -103,7 +103,7 @@ tqcore::CExpected<bool> CCSFastletRegistry::fastletAdd(const std::string& name, 
   if (expName.isError()) {
     // The object must not outlive a failed addition, nor stay reachable by its id.
     auto expUndo = itemRemove(pFastlet->id());
-    (void)expUndo.isError();
+    if (expUndo.isError()) (void)expUndo.error();
     delete pFastlet;
     return expName.error();
   }

@@ -48,7 +48,7 @@ bool IsSinglePoint(const std::vector<V>& vertices) {
 
 void WriteIsRoi(tqcore::CProperties& pro, bool isRoi) {
   auto exp = tqcore::PSet<uint32_t>(pro, "is_roi", isRoi ? 1u : 0u);
-  (void)exp.isError();  // the outcome is not needed
+  if (exp.isError()) (void)exp.error();  // the outcome is not needed
 }
 
 // A record coordinate as a pixel coordinate: truncated, below 0 becomes 0; NaN, infinite and

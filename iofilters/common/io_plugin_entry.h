@@ -42,12 +42,12 @@ inline tqacc::CCSFastletRegistry* Operations(const tqcore::CCoreTrace& ___ct) {
 template <typename T>
 void AddOperation(tqacc::CCSFastletRegistry& registry, const std::string& name, const T& operation, const char* module) {
   auto exp = registry.fastletAdd<T>(name, operation, module);
-  (void)exp.isError();
+  if (exp.isError()) (void)exp.error();
 }
 
 inline void RemoveOperation(tqacc::CCSFastletRegistry& registry, const std::string& name) {
   auto exp = registry.fastletRemove(name);
-  (void)exp.isError();
+  if (exp.isError()) (void)exp.error();
 }
 
 // File types and operations with the image loader, then with the image saver.

@@ -47,12 +47,12 @@ tqacc::CCSFastletRegistry* Operations(const tqcore::CCoreTrace& ___ct) {
 template <typename T>
 void AddOperation(tqacc::CCSFastletRegistry& registry, const std::string& name, const T& operation) {
   auto exp = registry.fastletAdd<T>(name, operation, kModule);
-  (void)exp.isError();  // an existing or empty name is dropped without a message
+  if (exp.isError()) (void)exp.error();  // an existing or empty name is dropped without a message
 }
 
 void RemoveOperation(tqacc::CCSFastletRegistry& registry, const std::string& name) {
   auto exp = registry.fastletRemove(name);
-  (void)exp.isError();
+  if (exp.isError()) (void)exp.error();
 }
 
 bool HDRegistriesPresent() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "io_plugin_entry.h"
 #include "io_png_support.h"
 
 namespace {
@@ -37,6 +38,24 @@ TEST_F(PngPluginFrame, OnlyTheTwoEntryPointsAreExported) { ExpectOnlyEntryPoints
 
 TEST_F(PngPluginFrame, WithoutHDRegistriesOnlyTheOperationsAreRegistered) {
   ExpectOperationsOnlyWithoutHDRegistries({"CImage2DLoader::png", "CImage2DSaver::png"});
+}
+
+}  // namespace
+
+namespace {
+
+// A second registration under a taken name, or the removal of an absent one, is dropped
+// quietly: it neither replaces the plug-in's operation nor raises an unhandled-error report.
+TEST_F(PngPluginFrame, TakenAndAbsentOperationNamesAreDroppedQuietly) {
+  auto& operations = Operations();
+  tqtest::ClearReports();
+  const tqtest::CReturningHandler returning;  // a report from a destructor is recorded, not thrown
+  const tqacc::Image2DLoaderFastlet other = [](const char*, const tqacc::CImage2DOptions&) { return tqacc::CImage2D(); };
+  tqiohd::AddOperation(operations, "CImage2DLoader::png", other, "another_module");
+  tqiohd::AddOperation(operations, "", other, "another_module");
+  tqiohd::RemoveOperation(operations, "CImage2DLoader::no_such_type");
+  EXPECT_TRUE(tqtest::Reports().empty());
+  EXPECT_EQ("io_png", operations.moduleForFastlet("CImage2DLoader::png"));
 }
 
 }  // namespace

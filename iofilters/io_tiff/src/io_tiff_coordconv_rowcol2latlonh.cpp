@@ -108,7 +108,7 @@ tqacc::CCoordConv::Point CRowCol2LatLonH::convert(const Point& point) {
                                    m_tie.m_v[1] - (row - m_tieRaster.m_v[1]) * m_scale.m_v[1], m_zone, m_hemisphere};
   tqmath::Vec<double, 3> llh{0.0, 0.0, 0.0};
   auto exp = utm2llh(utm, llh);
-  (void)exp.isError();  // an error of the operation leaves the zeros
+  if (exp.isError()) (void)exp.error();  // an error of the operation leaves the zeros
   result.m_v[0] = llh.m_v[0];
   result.m_v[1] = llh.m_v[1];
   result.m_v[2] = llh.m_v[2];

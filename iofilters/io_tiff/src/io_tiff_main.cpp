@@ -50,12 +50,12 @@ tqacc::CCSFastletRegistry* Operations(const tqcore::CCoreTrace& ___ct) {
 template <typename T>
 void AddOperation(tqacc::CCSFastletRegistry& registry, const std::string& name, const T& operation) {
   auto exp = registry.fastletAdd<T>(name, operation, kModule);
-  (void)exp.isError();  // an existing or empty name is dropped without a message
+  if (exp.isError()) (void)exp.error();  // an existing or empty name is dropped without a message
 }
 
 void RemoveOperation(tqacc::CCSFastletRegistry& registry, const std::string& name) {
   auto exp = registry.fastletRemove(name);
-  (void)exp.isError();
+  if (exp.isError()) (void)exp.error();
 }
 
 bool HDRegistriesPresent() {
@@ -110,7 +110,7 @@ void AddCoordConvFactory() {
   gpFacCoordConv = new (std::nothrow) tqiotiffhd::CCoordConvTIFFFactory("TIFF");
   if (nullptr == gpFacCoordConv) return;
   auto exp = manager.service<tqacc::CCSCoordConvFactoryRegistry>().itemAdd(*gpFacCoordConv);
-  (void)exp.isError();
+  if (exp.isError()) (void)exp.error();
 }
 
 void RemoveCoordConvFactory() {
@@ -118,7 +118,7 @@ void RemoveCoordConvFactory() {
   if (nullptr == gpFacCoordConv) return;
   if (manager.exists(tqacc::CCSCoordConvFactoryRegistry::Type())) {
     auto exp = manager.service<tqacc::CCSCoordConvFactoryRegistry>().itemRemove(gpFacCoordConv->id());
-    (void)exp.isError();
+    if (exp.isError()) (void)exp.error();
   }
   delete gpFacCoordConv;
   gpFacCoordConv = nullptr;
