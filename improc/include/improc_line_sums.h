@@ -184,9 +184,22 @@ tqcore::CExpected<bool> LineSumsOverRectangle(const tqcore::CCoreTrace& ___ct, c
   SLineSums sums;
   ok = walk(___ct, image, w, axis, skipNonFinite, sums);
   if (ok.isError()) return ok.error();
-  for (uint64_t line = first; line <= last; ++line) {
-    ok = WriteLine<R>(o, sums, line, complex, false);
-    if (ok.isError()) return ok.error();
+  // Each output's elements first..last in one write (real, imaginary, module, as line by line):
+  // the same bytes and counts as one write per element, without a writer call per element.
+  std::vector<R> values(last - first + 1);
+  tqcore::CBufferWriter* order[3] = {o.out[1], o.out[2], o.out[0]};
+  for (int k = 0; k < 3; ++k) {
+    for (uint64_t line = first; line <= last; ++line) {
+      const uint64_t i = line - sums.base;
+      const double module = sums.module[i];
+      const double value = 2 == k ? module
+                           : 0 == k ? (complex ? sums.real[i] : module)
+                                    : (complex ? sums.imag[i] : (sums.lastBad[i] ? module : 0.0));
+      values[line - first] = LineSumAs<R>(value);
+    }
+    tqcore::CExpected<uint64_t> written = order[k]->writeBytesAt(
+        first * sizeof(R), reinterpret_cast<const unsigned char*>(values.data()), values.size() * sizeof(R));
+    if (written.isError()) return written.error();
   }
   return true;
 }

@@ -333,14 +333,19 @@ tqcore::CExpected<bool> PowerMeans(const tqcore::CCoreTrace& ___ct, const tqacc:
     if (room < last + 1) return TQ_ERROR((RoomText<A, Rg>()));
     tqcore::CExpected<bool> fits = FitsWhole(___ct, writer, 1, type.width);
     if (fits.isError()) return fits.error();
-    tqcore::CExpected<bool> walked =
-        EAxis::kCOLUMNS == A
-            ? WalkRowGroups<P>(___ct, image, w,
-                               [&power](const P* const* rows, int k, uint64_t y, uint64_t x0, uint64_t x1) {
-                                 power.runGroup(rows, k, y, x0, x1);
-                               },
-                               std::numeric_limits<uint64_t>::max())
-            : WalkRectangle<P>(___ct, image, w, power);
+    const auto walk = [&]() -> tqcore::CExpected<bool> {
+      if constexpr (EAxis::kCOLUMNS == A) {
+        return WalkRowGroups<P>(
+            ___ct, image, w,
+            [&power](const P* const* rows, int k, uint64_t y, uint64_t x0, uint64_t x1) {
+              power.runGroup(rows, k, y, x0, x1);
+            },
+            std::numeric_limits<uint64_t>::max());
+      } else {
+        return WalkRectangle<P>(___ct, image, w, power);
+      }
+    };
+    tqcore::CExpected<bool> walked = walk();
     if (walked.isError()) return walked.error();
     const double divisor = static_cast<double>(EAxis::kCOLUMNS == A ? w.y1 - w.y0 + 1 : w.x1 - w.x0 + 1);
     tqcore::CExpected<bool> lead = WriteValue(writer, writer.countInBytes(), type, 0.0);
