@@ -56,6 +56,11 @@ float RowSum(const float* row) {
   return sum;
 }
 
+// Keeps the value of a loop's accumulator, not its address: an accumulator whose address escapes
+// is stored and reloaded around every call in the loop (the reader's out-of-line fallback), as
+// no caller's own local accumulator is.
+void Keep(float sum) { benchmark::DoNotOptimize(sum); }
+
 void Bytes(benchmark::State& state, uint64_t perIteration) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * perIteration));
 }
@@ -66,7 +71,7 @@ void BM_RowsReader(benchmark::State& state) {
     float sum = 0;
     for (uint64_t z = 0; z < kLayers; ++z)
       for (uint64_t y = 0; y < kSide; ++y) sum += RowSum(reinterpret_cast<const float*>(reader.unsafeScanlineAt(0, y, z)));
-    benchmark::DoNotOptimize(sum);
+    Keep(sum);
   }
   Bytes(state, kLayers * kSide * kSide * 4);
 }
@@ -80,7 +85,7 @@ void BM_RowsReader2D(benchmark::State& state) {
       const tqacc::CImage2DReader reader(Stack().imageAtLayer(z));
       for (uint64_t y = 0; y < kSide; ++y) sum += RowSum(reinterpret_cast<const float*>(reader.unsafeScanlineAt(0, y)));
     }
-    benchmark::DoNotOptimize(sum);
+    Keep(sum);
   }
   Bytes(state, kLayers * kSide * kSide * 4);
 }
@@ -92,7 +97,7 @@ void BM_RowsPlainLoop(benchmark::State& state) {
     float sum = 0;
     for (uint64_t z = 0; z < kLayers; ++z)
       for (uint64_t y = 0; y < kSide; ++y) sum += RowSum(bases[z] + y * kSide);
-    benchmark::DoNotOptimize(sum);
+    Keep(sum);
   }
   Bytes(state, kLayers * kSide * kSide * 4);
 }
@@ -105,7 +110,7 @@ void BM_ProfilesReader(benchmark::State& state) {
     float sum = 0;
     for (const auto& [x, y] : points)
       for (uint64_t z = 0; z < kLayers; ++z) sum += *reinterpret_cast<const float*>(reader.unsafeScanlineAt(x, y, z));
-    benchmark::DoNotOptimize(sum);
+    Keep(sum);
   }
   Bytes(state, kProfiles * kLayers * 4);
 }
@@ -118,7 +123,7 @@ void BM_ProfilesPlainLoop(benchmark::State& state) {
     float sum = 0;
     for (const auto& [x, y] : points)
       for (uint64_t z = 0; z < kLayers; ++z) sum += bases[z][uint64_t(y) * kSide + x];
-    benchmark::DoNotOptimize(sum);
+    Keep(sum);
   }
   Bytes(state, kProfiles * kLayers * 4);
 }

@@ -43,6 +43,13 @@ class TQACC_API CImage2DHandler {
   // Address of pixel (x, y) of the whole storage.
   virtual tqcore::CExpected<unsigned char*> addressOf(uint64_t x, uint64_t y) = 0;
   virtual tqcore::CExpected<unsigned char*> reserveAddressRange(uint64_t a, uint64_t b, uint64_t c, uint64_t d) = 0;
+  // The address addressOf gives for (x, y), computed inline, when the kind has declared its
+  // storage as one block of packed rows and (x, y) lies inside it; null otherwise (the caller
+  // then asks addressOf, which also reports). The scanline accessors' hot paths use it.
+  unsigned char* directAddressOf(uint64_t x, uint64_t y) const {
+    if (nullptr == m_direct.pFirst || x >= m_direct.width || y >= m_direct.height) return nullptr;
+    return m_direct.pFirst + x * m_direct.depth + y * m_direct.stride;
+  }
   // A new handler of the same kind over the named file.
   virtual CImage2DHandler* create(const char* fileName, const CImage2DOptions& options) = 0;
 
@@ -69,9 +76,21 @@ class TQACC_API CImage2DHandler {
   friend class CImage2D;
   const CImage2D::Info& info() const;
 
+  // Pixel (x, y), x < width and y < height, at pFirst + x * depth + y * stride: declared by a
+  // kind once its storage is in place and never moves, exactly where its addressOf succeeds.
+  struct SDirectAddressing {
+    unsigned char* pFirst = nullptr;
+    uint64_t depth = 0;
+    uint64_t stride = 0;
+    uint64_t width = 0;
+    uint64_t height = 0;
+  };
+  void setDirectAddressing(const SDirectAddressing& direct) { m_direct = direct; }
+
  private:
   struct Impl;
   Impl* m_pImpl;
+  SDirectAddressing m_direct;
 };
 
 }  // namespace tqacc

@@ -7,6 +7,7 @@
 
 #include "acc_export.h"
 #include "acc_image2d.h"
+#include "acc_image2d_handler.h"
 #include "core_expected.h"
 #include "math_vec_inlines.h"
 
@@ -34,11 +35,38 @@ class TQACC_API CImage2DReader {
 
   tqcore::CExpected<const unsigned char*> scanlineAt(uint64_t x, uint64_t y);
   tqcore::CExpected<const unsigned char*> scanlineAt(const tqmath::Vec<uint64_t, 2>& pos);
-  // The same lookup; null where scanlineAt gives an error.
-  const unsigned char* unsafeScanlineAt(uint64_t x, uint64_t y) const;
-  const unsigned char* unsafeScanlineAt(const tqmath::Vec<uint64_t, 2>& pos) const;
+  // The same lookup; null where scanlineAt gives an error. Rows of storage that is one block
+  // of packed rows are addressed inline; anything else takes the checked path.
+  const unsigned char* unsafeScanlineAt(uint64_t x, uint64_t y) const {
+    if (nullptr != m_pImage) [[likely]] {
+      if (const unsigned char* pDirect = DirectScanline(*m_pImage, m_szWidthInPixel, x, y)) [[likely]]
+        return pDirect;
+    }
+    return checkedScanlineAt(x, y);
+  }
+  const unsigned char* unsafeScanlineAt(const tqmath::Vec<uint64_t, 2>& pos) const {
+    return unsafeScanlineAt(pos.m_v[0], pos.m_v[1]);
+  }
 
  private:
+  friend class CImage3DReader;
+  // The address of (x, y) of the image's view, whose row up to pixel width - 1 lies inside
+  // directly addressed storage as well; null when that does not hold (width 0 included) and
+  // the checked lookup must decide.
+  static unsigned char* DirectScanline(const CImage2D& image, uint64_t width, uint64_t x, uint64_t y) {
+    const CImage2DHandler* pHandler = image.m_pImageHandler;
+    if (nullptr == pHandler || 0 == width) return nullptr;
+    if (image.m_bSubImage) {
+      x += image.m_szSubImageX;
+      y += image.m_szSubImageY;
+      width += image.m_szSubImageX;
+    }
+    if (nullptr == pHandler->directAddressOf(width - 1, y)) return nullptr;
+    return pHandler->directAddressOf(x, y);
+  }
+  // The lookup through the image's pixel addressing, with its checks and reports.
+  const unsigned char* checkedScanlineAt(uint64_t x, uint64_t y) const;
+
   const CImage2D* m_pImage;
   mutable uint64_t m_szWidthInPixel;
   mutable uint64_t m_szHeightInPixel;

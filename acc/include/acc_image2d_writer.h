@@ -6,6 +6,7 @@
 
 #include "acc_export.h"
 #include "acc_image2d.h"
+#include "acc_image2d_handler.h"
 #include "core_expected.h"
 #include "math_vec_inlines.h"
 
@@ -34,11 +35,34 @@ class TQACC_API CImage2DWriter {
 
   tqcore::CExpected<unsigned char*> scanlineAt(uint64_t x, uint64_t y);
   tqcore::CExpected<unsigned char*> scanlineAt(const tqmath::Vec<uint64_t, 2>& pos);
-  // The same address; null when unbound or when the lookup fails.
-  unsigned char* unsafeScanlineAt(uint64_t x, uint64_t y);
-  unsigned char* unsafeScanlineAt(const tqmath::Vec<uint64_t, 2>& pos);
+  // The same address; null when unbound or when the lookup fails. Pixels of storage that is
+  // one block of packed rows are addressed inline; anything else takes the checked path.
+  unsigned char* unsafeScanlineAt(uint64_t x, uint64_t y) {
+    if (nullptr != m_pImage) [[likely]] {
+      if (unsigned char* pDirect = DirectPixel(*m_pImage, x, y)) [[likely]]
+        return pDirect;
+    }
+    return checkedScanlineAt(x, y);
+  }
+  unsigned char* unsafeScanlineAt(const tqmath::Vec<uint64_t, 2>& pos) {
+    return unsafeScanlineAt(pos.m_v[0], pos.m_v[1]);
+  }
 
  private:
+  // The address of (x, y) of the image's view inside directly addressed storage; null when it
+  // is not there and the checked lookup must decide.
+  static unsigned char* DirectPixel(const CImage2D& image, uint64_t x, uint64_t y) {
+    const CImage2DHandler* pHandler = image.m_pImageHandler;
+    if (nullptr == pHandler) return nullptr;
+    if (image.m_bSubImage) {
+      x += image.m_szSubImageX;
+      y += image.m_szSubImageY;
+    }
+    return pHandler->directAddressOf(x, y);
+  }
+  // The lookup through the image's pixel addressing, with its checks and reports.
+  unsigned char* checkedScanlineAt(uint64_t x, uint64_t y);
+
   CImage2D* m_pImage;
   mutable uint64_t m_szWidthInPixel;
   mutable uint64_t m_szHeightInPixel;

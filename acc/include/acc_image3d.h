@@ -125,7 +125,12 @@ class TQACC_API CImage3D {
   // The views reach the layer list directly: a band read costs one lookup per row.
   friend class CImage3DReader;
   friend class CImage3DWriter;
+  // The part of the record that the reader's inline lookup reads.
+  struct SLayerList {
+    std::vector<CImage2D> m_Layers;
+  };
   Impl* m_pImpl;
+  const SLayerList* m_pLayerList = nullptr;  // m_pImpl as its layer list; null with it
 };
 
 // The text of one pixel value ("%.12f" of its intensity, the modulus for CPXF64), cut to the

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "acc_export.h"
+#include "acc_image2d_reader.h"
 #include "acc_image3d.h"
 #include "acc_pixel_types.h"
 #include "core_expected.h"
@@ -35,11 +36,27 @@ class TQACC_API CImage3DReader {
 
   tqcore::CExpected<const unsigned char*> scanlineAt(uint64_t x, uint64_t y, uint64_t z) const;
   tqcore::CExpected<const unsigned char*> scanlineAt(const tqmath::Vec<uint64_t, 3>& p) const;
-  // The same address, or null where scanlineAt gives an error.
-  const unsigned char* unsafeScanlineAt(uint64_t x, uint64_t y, uint64_t z) const;
-  const unsigned char* unsafeScanlineAt(const tqmath::Vec<uint64_t, 3>& p) const;
+  // The same address, or null where scanlineAt gives an error. Rows of layers whose storage is
+  // one block of packed rows are addressed inline; anything else takes the checked path.
+  const unsigned char* unsafeScanlineAt(uint64_t x, uint64_t y, uint64_t z) const {
+    if (nullptr != m_pImage && nullptr != m_pImage->m_pLayerList) [[likely]] {
+      const std::vector<CImage2D>& layers = m_pImage->m_pLayerList->m_Layers;
+      if (z < layers.size() && 0 != layers[0].widthInPixel()) [[likely]] {
+        const CImage2D& layer = layers[z];
+        if (const unsigned char* pDirect = CImage2DReader::DirectScanline(layer, layer.widthInPixel(), x, y))
+          [[likely]] return pDirect;
+      }
+    }
+    return checkedScanlineAt(x, y, z);
+  }
+  const unsigned char* unsafeScanlineAt(const tqmath::Vec<uint64_t, 3>& p) const {
+    return unsafeScanlineAt(p.m_v[0], p.m_v[1], p.m_v[2]);
+  }
 
  private:
+  // The lookup through the layer's 2-D reader, with its checks and reports.
+  const unsigned char* checkedScanlineAt(uint64_t x, uint64_t y, uint64_t z) const;
+
   const CImage3D* m_pImage = nullptr;
 };
 

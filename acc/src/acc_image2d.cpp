@@ -5,11 +5,13 @@
 #include <cstring>
 #include <future>
 #include <thread>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "acc_image2d_creator.h"
 #include "acc_image2d_handler.h"
+#include "acc_image2d_handler_mem.h"
 #include "acc_image2d_loader.h"
 #include "acc_image2d_pixel_accessors.h"
 #include "acc_image2d_reader.h"
@@ -97,6 +99,10 @@ CImage2D::CImage2D(CImage2DHandler* pHandler) {
   if (0 == ii.szWidthInPixel || 0 == ii.szHeightInPixel) return;
   m_pImageHandler = pHandler;
   m_pImageHandler->acquire();
+  // The inline addresses reproduce the RAM kind's own lookup: a kind derived from it may look
+  // pixels up otherwise, so its handlers keep only the checked lookup.
+  if (nullptr != pHandler->directAddressOf(0, 0) && typeid(*pHandler) != typeid(CImage2DHandlerMem))
+    pHandler->setDirectAddressing(CImage2DHandler::SDirectAddressing());
   m_ii = ii;
   m_idPro = m_pImageHandler->propertiesCreate(this);
   if (tqcore::CProperties::kINVALID_ID == m_idPro) {

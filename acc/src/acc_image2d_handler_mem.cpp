@@ -81,6 +81,16 @@ void CImage2DHandlerMem::setup(const CImage2D::Info& info, const char* fileName,
   }
   m_pImpl->m_szDepthInBytes = info.uDepthInBytes;
   m_pImpl->m_szStrideInBytes = uint64_t(info.uDepthInBytes) * uint64_t(info.szWidthInPixel);
+  // The block stays where it is for the handler's life: lookups inside it are plain sums.
+  SDirectAddressing direct;
+  if (nullptr != m_pImpl->m_pFirst && 0 != size) {
+    direct.pFirst = m_pImpl->m_pFirst;
+    direct.depth = m_pImpl->m_szDepthInBytes;
+    direct.stride = m_pImpl->m_szStrideInBytes;
+    direct.width = info.szWidthInPixel;
+    direct.height = info.szHeightInPixel;
+  }
+  setDirectAddressing(direct);
 }
 
 std::string CImage2DHandlerMem::type() const { return "InMemoryHandler"; }

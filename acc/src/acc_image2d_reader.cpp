@@ -67,7 +67,7 @@ tqcore::CExpected<const unsigned char*> CImage2DReader::scanlineAt(const tqmath:
   return scanlineAt(pos.m_v[0], pos.m_v[1]);
 }
 
-const unsigned char* CImage2DReader::unsafeScanlineAt(uint64_t x, uint64_t y) const {
+const unsigned char* CImage2DReader::checkedScanlineAt(uint64_t x, uint64_t y) const {
   TQ_TRACE_SCOPE("tqacc::CImage2DReader::unsafeScanlineAt");
   if (nullptr == m_pImage) return nullptr;
   const uint64_t width = widthInPixel();
@@ -83,10 +83,6 @@ const unsigned char* CImage2DReader::unsafeScanlineAt(uint64_t x, uint64_t y) co
     return nullptr;
   }
   return exp.get();
-}
-
-const unsigned char* CImage2DReader::unsafeScanlineAt(const tqmath::Vec<uint64_t, 2>& pos) const {
-  return unsafeScanlineAt(pos.m_v[0], pos.m_v[1]);
 }
 
 // The typed readers of every pixel record, compiled once for every library that uses them.

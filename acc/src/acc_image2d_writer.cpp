@@ -65,11 +65,7 @@ tqcore::CExpected<unsigned char*> CImage2DWriter::scanlineAt(const tqmath::Vec<u
   return scanlineAt(pos.m_v[0], pos.m_v[1]);
 }
 
-unsigned char* CImage2DWriter::unsafeScanlineAt(const tqmath::Vec<uint64_t, 2>& pos) {
-  return unsafeScanlineAt(pos.m_v[0], pos.m_v[1]);
-}
-
-unsigned char* CImage2DWriter::unsafeScanlineAt(uint64_t x, uint64_t y) {
+unsigned char* CImage2DWriter::checkedScanlineAt(uint64_t x, uint64_t y) {
   TQ_TRACE_SCOPE("tqacc::CImage2DWriter::unsafeScanlineAt");
   if (nullptr == m_pImage) return nullptr;
   tqcore::CExpected<unsigned char*> exp = m_pImage->wpixel(x, y);

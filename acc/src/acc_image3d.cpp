@@ -55,17 +55,22 @@ const CImage2D::Info& ZeroInfo() {
 CImage3D::CImage3D() : m_pImpl(new (std::nothrow) Impl) {
   TQ_TRACE_SCOPE("tqacc::CImage3D::CImage3D");
   if (nullptr == m_pImpl) TQ_BUG("nullptr == m_pImpl", "Could not allocate IMPL");
+  m_pLayerList = m_pImpl;
 }
 
 CImage3D::CImage3D(const CImage3D& other) : CImage3D() {
   if (nullptr != m_pImpl && nullptr != other.m_pImpl) *m_pImpl = *other.m_pImpl;
 }
 
-CImage3D::CImage3D(CImage3D&& other) noexcept : m_pImpl(other.m_pImpl) { other.m_pImpl = nullptr; }
+CImage3D::CImage3D(CImage3D&& other) noexcept : m_pImpl(other.m_pImpl), m_pLayerList(other.m_pLayerList) {
+  other.m_pImpl = nullptr;
+  other.m_pLayerList = nullptr;
+}
 
 CImage3D::~CImage3D() {
   delete m_pImpl;
   m_pImpl = nullptr;
+  m_pLayerList = nullptr;
 }
 
 CImage3D& CImage3D::operator=(const CImage3D& other) {
@@ -82,7 +87,9 @@ CImage3D& CImage3D::operator=(CImage3D&& other) noexcept {
   if (this != &other) {
     delete m_pImpl;
     m_pImpl = other.m_pImpl;
+    m_pLayerList = other.m_pLayerList;
     other.m_pImpl = nullptr;
+    other.m_pLayerList = nullptr;
   }
   return *this;
 }

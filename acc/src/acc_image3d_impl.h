@@ -18,8 +18,7 @@
 
 namespace tqacc {
 
-struct CImage3D::Impl {
-  std::vector<CImage2D> m_Layers;
+struct CImage3D::Impl : CImage3D::SLayerList {
   std::unordered_map<uint32_t, CImage2D> m_ImagesByID;
   uint32_t m_ID = kINVALID_ID;
 };

@@ -23,6 +23,7 @@ tqcore::CExpected<const unsigned char*> CImage3DReader::scanlineAt(uint64_t x, u
 #define VIEW_2D const CImage2DReader
 #define VIEW_PTR const unsigned char*
 #define VIEW_CONST const
+#define VIEW_LOOKUP checkedScanlineAt
 #include "acc_image3d_view.inc"
 
 }  // namespace tqacc

@@ -23,6 +23,11 @@ tqcore::CExpected<unsigned char*> CImage3DWriter::scanlineAt(uint64_t x, uint64_
 #define VIEW_2D CImage2DWriter
 #define VIEW_PTR unsigned char*
 #define VIEW_CONST
+#define VIEW_LOOKUP unsafeScanlineAt
 #include "acc_image3d_view.inc"
+
+unsigned char* CImage3DWriter::unsafeScanlineAt(const tqmath::Vec<uint64_t, 3>& p) {
+  return unsafeScanlineAt(p.m_v[0], p.m_v[1], p.m_v[2]);
+}
 
 }  // namespace tqacc

@@ -192,4 +192,32 @@ TEST(AccImage3DView, AddressesAreThoseOfTheLayers) {
   EXPECT_EQ(6u, assigned.depthInLayers());
 }
 
+// Unchecked addresses are the checked ones (null for an error) for every layer and beyond the
+// last, whatever a layer's view: a window, a description wider than its storage, a NIL layer.
+TEST(AccImage3DView, UncheckedAddressesAreTheCheckedOnes) {
+  CImage2D wider = InRAM(6, 4, tqacc::GRAY8);
+  wider.forceInfo(InfoOf(8, 4, tqacc::GRAY8));
+  const CImage3D stack = StackOf({InRAM(6, 4, tqacc::GRAY8), ValueOf(InRAM(12, 9, tqacc::GRAY8).subImage(5, 4, 6, 4)),
+                                  wider, CImage2D(), InRAM(6, 4, tqacc::GRAY8)});
+  CImage3D writable = stack;
+  const CImage3DReader reader(stack);
+  CImage3DWriter writer(writable);
+  const uint64_t max = ~uint64_t(0);
+  const uint64_t positions[] = {0, 1, 3, 5, 6, 7, 8, 9, max - 4, max};
+  for (uint64_t z = 0; z < 7; ++z)
+    for (uint64_t y : positions)
+      for (uint64_t x : positions) {
+        SCOPED_TRACE(testing::Message() << "x=" << x << " y=" << y << " z=" << z);
+        auto checked = reader.scanlineAt(x, y, z);
+        const unsigned char* expected = checked.isError() ? nullptr : checked.get();
+        if (checked.isError()) (void)checked.error();
+        ASSERT_EQ(expected, reader.unsafeScanlineAt(x, y, z));
+        if (3 == z) continue;  // a writer refuses the NIL layer with a report
+        auto checkedW = writer.scanlineAt(x, y, z);
+        unsigned char* expectedW = checkedW.isError() ? nullptr : checkedW.get();
+        if (checkedW.isError()) (void)checkedW.error();
+        ASSERT_EQ(expectedW, writer.unsafeScanlineAt(x, y, z));
+      }
+}
+
 }  // namespace

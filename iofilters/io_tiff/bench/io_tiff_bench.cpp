@@ -20,6 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// libtiff prints nothing, as the plug-in's entry point arranges: warnings about tags it does not
+// know (RGB.byte.tif has seven) would otherwise cost the loader and the anchors console writes.
+const bool kQuietLibtiff = [] {
+  TIFFSetWarningHandler(nullptr);
+  TIFFSetErrorHandler(nullptr);
+  return true;
+}();
+
 const std::string& Folder() {
   static const std::string folder = [] {
     std::string f = (fs::temp_directory_path() / "tq_io_tiff_bench_XXXXXX").string();
@@ -57,7 +65,6 @@ std::string SharedRgb() {
 }
 
 void BM_LoadTiled(benchmark::State& state) {
-  TIFFSetErrorHandler(nullptr);
   for (auto _ : state) benchmark::DoNotOptimize(tqiotiffex::TqTIFF_Load(TiledFile().c_str()));
 }
 

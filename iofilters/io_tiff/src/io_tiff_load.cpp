@@ -71,9 +71,13 @@ tqacc::CImage2D TqTIFF_Load(const char* pStrFN) {
   }
   TIFF* tif = XTIFFOpen(pStrFN, "r");
   if (nullptr == tif) return tqacc::CImage2D();
-  while (TIFFReadDirectory(tif)) {
+  // Every directory is read once and the first one read again; a first directory that is the
+  // last one is the directory libtiff holds already, so a one-directory file is read once.
+  if (!TIFFLastDirectory(tif)) {
+    while (TIFFReadDirectory(tif)) {
+    }
+    TIFFSetDirectory(tif, 0);
   }
-  TIFFSetDirectory(tif, 0);
   GTIF* gtif = GTIFNew(tif);
   tqacc::CImage3D stack;
   uint64_t prevW = 0, prevH = 0;
