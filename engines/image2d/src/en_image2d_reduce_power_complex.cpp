@@ -1,9 +1,6 @@
-// The power-mean walks of the complex records.
+// The power-mean walks of the complex floating-point records (the integer ones have their own
+// module, which keeps each under the compile-time budget).
 #include "improc_power_means.h"
 
 TQ_IMPROC_POWER_MEANS_INSTANCES(, ::tqacc::SPixelComplexF32)
 TQ_IMPROC_POWER_MEANS_INSTANCES(, ::tqacc::SPixelComplexF64)
-TQ_IMPROC_POWER_MEANS_INSTANCES(, ::tqacc::SPixelComplexI16)
-TQ_IMPROC_POWER_MEANS_INSTANCES(, ::tqacc::SPixelComplexI32)
-TQ_IMPROC_POWER_MEANS_INSTANCES(, ::tqacc::SPixelComplexU16)
-TQ_IMPROC_POWER_MEANS_INSTANCES(, ::tqacc::SPixelComplexU32)
