@@ -35,11 +35,12 @@ class ZeroPad : public EnFft {
  protected:
   void SetUp() override {
     EnFft::SetUp();
-    if (!Fastlets().contains(TQ_FASTLET_IMAGE2D_CIRCULAR_SHIFT))
+    if (!Fastlets().contains(TQ_FASTLET_IMAGE2D_CIRCULAR_SHIFT)) {
       ASSERT_FALSE(Fastlets()
                        .fastletAdd<FnCircularShift>(TQ_FASTLET_IMAGE2D_CIRCULAR_SHIFT, FnCircularShift(CircularShift),
                                                     "en_fft_test")
                        .isError());
+    }
   }
   tqcore::CExpected<CImage2D> pad(const CImage2D& in, bool inRam, const F2& factor, const S2& padShift,
                                   const S2& backShift, tqcore::CProperties& names) {

@@ -93,8 +93,11 @@ void ExpectStored(double e, double v) {
 // Beyond 2^53 the sums of two orders differ in their last bits, which the integer types show:
 // there the unsigned 64-bit value is compared within 1e-12, and the low 32 bits not at all.
 void ExpectStored(double e, uint32_t v) {
-  if (!(e < 0x1p63)) EXPECT_EQ(0u, v) << e;
-  else if (e < 0x1p53) EXPECT_EQ(static_cast<uint32_t>(static_cast<uint64_t>(std::trunc(e))), v) << e;
+  if (!(e < 0x1p63)) {
+    EXPECT_EQ(0u, v) << e;
+  } else if (e < 0x1p53) {
+    EXPECT_EQ(static_cast<uint32_t>(static_cast<uint64_t>(std::trunc(e))), v) << e;
+  }
 }
 void ExpectStored(double e, uint64_t v) {
   if (!(e < 0x1p64)) EXPECT_EQ(k2p63, v) << e;

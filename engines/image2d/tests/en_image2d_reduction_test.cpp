@@ -93,7 +93,9 @@ TEST_F(EnImage2DReduction, TheFirstNonFinitePixelDecidesUnlessSkipped) {
       if (std::isnan(c.kept)) EXPECT_TRUE(std::isnan(kept)) << kept;
       else EXPECT_EQ(c.kept, kept);
       EXPECT_EQ(1u, keptLines.size());
-      if (0 == std::strcmp(family, "SUM")) EXPECT_EQ(c.skipped, skipped);
+      if (0 == std::strcmp(family, "SUM")) {
+        EXPECT_EQ(c.skipped, skipped);
+      }
       EXPECT_EQ(c.lines, lines.size());
     }
   }
