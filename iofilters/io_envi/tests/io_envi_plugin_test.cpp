@@ -71,9 +71,10 @@ TEST_F(EnviPluginFrame, RegistersTypesOperationsAndFactoriesAndRemovesThem) {
   if (hd) {
     EXPECT_EQ(0u, enviFactories());
   }
-  m_loader.reset();
   for (const std::string& name : names) EXPECT_FALSE(operations.contains(name)) << name;
   for (const char* word : words) EXPECT_FALSE(Has(Formats(), word)) << word;
+  // The registries go with the loader, so it goes only after the checks.
+  m_loader.reset();
 }
 
 // Without an engine loader the hierarchical-data registries do not exist: the image loader's

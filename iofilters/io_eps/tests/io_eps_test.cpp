@@ -274,9 +274,10 @@ TEST_F(Eps, SavedThroughTheImageSaverByExtension) {
     EXPECT_TRUE(tqtest::RegexSearch(tqtest::ReadFile(Path(name)), "^%!PS-Adobe-3.0 EPSF-3.0\r\n")) << name;
   }
   (void)ErrorOf(m_loader->unloadAllEngines());
-  m_loader.reset();
   EXPECT_FALSE(operations.contains("CImage2DSaver::eps"));
   EXPECT_FALSE(tqacc::CImage2DSaver::IsFormatSupported("eps"));
+  // The registries go with the loader, so it goes only after the checks.
+  m_loader.reset();
 }
 
 }  // namespace

@@ -69,9 +69,10 @@ TEST_F(J2kPluginFrame, RegistersTypesAndOperationsAndRemovesThem) {
   (void)ErrorOf(m_loader->unloadAllEngines());
   // The registries outlive the plug-ins until the loader goes.
   EXPECT_EQ("", InspectorFormatFor(Path("a.jp2")));
-  m_loader.reset();
   for (const std::string& name : names) EXPECT_FALSE(operations.contains(name)) << name;
   for (const std::string& word : tqioj2k::FileTypes()) EXPECT_FALSE(Has(Formats(), word)) << word;
+  // The registries go with the loader, so it goes only after the checks.
+  m_loader.reset();
 }
 
 TEST_F(J2kPluginFrame, OnlyTheTwoEntryPointsAreExported) {

@@ -40,9 +40,10 @@ TEST_F(TiffPluginFrame, RegistersTypesAndOperationsAndRemovesThem) {
     EXPECT_TRUE(tqacc::CImage2DSaver::IsFormatSupported(word)) << word;
   }
   (void)ErrorOf(m_loader->unloadAllEngines());
-  m_loader.reset();
   for (const std::string& name : names) EXPECT_FALSE(operations.contains(name)) << name;
   for (const char* word : {"tif", "tiff", "TIF", "TIFF"}) EXPECT_FALSE(Has(Formats(), word)) << word;
+  // The registries go with the loader, so it goes only after the checks.
+  m_loader.reset();
 }
 
 TEST_F(TiffPluginFrame, OnlyTheTwoEntryPointsAreExported) {
